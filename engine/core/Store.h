@@ -1,0 +1,115 @@
+#pragma once
+// The object store behind World, the scene manager and Ref: slot tables with generations,
+// the scenes, the per-frame lists and the pending destructions. Internal to engine/core.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+
+namespace engine::detail {
+
+struct ObjectSlot {
+    std::unique_ptr<GameObject> object;
+    std::uint32_t generation = 0;
+};
+struct ComponentSlot {
+    Component* component = nullptr;
+    std::uint32_t generation = 0;
+};
+
+struct SceneData {
+    int id = -1;
+    std::string name;
+    int buildIndex = -1;
+    bool loaded = false;
+    bool hidden = false;           // template store: never visited by look-ups
+    std::vector<Handle> roots;
+};
+
+struct PendingDestroy {
+    Handle object;      // either an object ...
+    Handle component;   // ... or a component
+    double at = 0;      // game time at which it is due
+};
+
+struct Store {
+    std::vector<ObjectSlot> objects;
+    std::vector<std::uint32_t> freeObjects;
+    std::vector<ComponentSlot> components;
+    std::vector<std::uint32_t> freeComponents;
+    std::size_t liveObjects = 0;
+
+    std::vector<SceneData> scenes;     // indexed by scene id
+    std::vector<int> loadOrder;        // loaded visible scenes, the DontDestroyOnLoad scene first
+    int activeScene = -1;
+    int dontDestroyScene = -1;
+    int templateScene = -1;
+
+    std::vector<Component*> updateList, fixedList, lateList;
+    bool listsDirty = false;
+    std::vector<Handle> startQueue;
+    std::vector<PendingDestroy> pendingDestroys;
+
+    SceneData& Scene(int id) { return scenes[static_cast<std::size_t>(id)]; }
+    bool SceneLoaded(int id) const {
+        return id >= 0 && static_cast<std::size_t>(id) < scenes.size() && scenes[static_cast<std::size_t>(id)].loaded;
+    }
+};
+
+Store& S();
+// Makes the two built-in scenes exist (after a reset).
+void EnsureBuiltinScenes();
+int CreateSceneData(const std::string& name, int buildIndex, bool hidden);
+
+// Routines (Scheduler.cpp).
+void StopRoutinesOf(Handle component);
+void ResumeFixedStep();
+void ResumeFrame();
+void ResumeEndOfFrame();
+void ResetRoutines();
+std::size_t RoutineCount();
+
+// Scenes (SceneManager.cpp).
+void ResetScenes();
+
+}  // namespace engine::detail
+
+namespace engine::detail {
+// The one place outside the classes that touches their private state.
+struct Access {
+    static void RefreshComponent(Component* c);
+    static void StopObjectRoutines(GameObject* go);
+    static void DestroyObjectNow(GameObject* go);
+    static void DestroyComponentNow(Component* c);
+    static void SetScene(GameObject* go, int sceneId, bool isTemplate) {
+        go->sceneId_ = sceneId;
+        go->isTemplate_ = isTemplate;
+    }
+    // Hangs a dormant root (built in the template store) under `parent`, without waking it.
+    static void AttachDormant(GameObject* go, Transform* parent) {
+        auto& roots = S().Scene(go->sceneId_).roots;
+        std::erase(roots, go->handle_);
+        go->transform.parent_ = parent->owner_->handle_;
+        parent->children_.push_back(go->handle_);
+    }
+    static void SetActiveFlag(GameObject* go, bool v) { go->activeSelf_ = v; }
+    static void MarkDestroyQueued(GameObject* go) { go->destroyQueued_ = true; }
+    static bool Live(const Component* c) { return c->live_; }
+    static bool Started(const Component* c) { return c->started_; }
+    static void CopyActiveFlags(const GameObject* src, GameObject* dst);
+    static void SetUpdateSlot(Component* c, int i) { c->updateSlot_ = i; }
+    static void SetFixedSlot(Component* c, int i) { c->fixedSlot_ = i; }
+    static void SetLateSlot(Component* c, int i) { c->lateSlot_ = i; }
+    static void StartIfLive(Component* c) {
+        c->startQueued_ = false;
+        if (c->live_ && !c->started_) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+};
+}  // namespace engine::detail

@@ -1,0 +1,552 @@
+// Object store, creation, Instantiate, Destroy and look-ups.
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "Store.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace detail {
+
+Store& S() {
+    static Store store;
+    return store;
+}
+
+int CreateSceneData(const std::string& name, int buildIndex, bool hidden) {
+    auto& s = S();
+    SceneData d;
+    d.id = static_cast<int>(s.scenes.size());
+    d.name = name;
+    d.buildIndex = buildIndex;
+    d.loaded = true;
+    d.hidden = hidden;
+    s.scenes.push_back(std::move(d));
+    return static_cast<int>(s.scenes.size()) - 1;
+}
+
+void EnsureBuiltinScenes() {
+    auto& s = S();
+    if (s.dontDestroyScene >= 0) return;
+    s.dontDestroyScene = CreateSceneData("DontDestroyOnLoad", -1, false);
+    s.templateScene = CreateSceneData("Templates", -1, true);
+    s.loadOrder.push_back(s.dontDestroyScene);
+}
+
+GameObject* ResolveObject(Handle h) {
+    auto& s = S();
+    if (h.index >= s.objects.size()) return nullptr;
+    auto& slot = s.objects[h.index];
+    return slot.generation == h.generation ? slot.object.get() : nullptr;
+}
+
+Component* ResolveComponent(Handle h) {
+    auto& s = S();
+    if (h.index >= s.components.size()) return nullptr;
+    auto& slot = s.components[h.index];
+    return slot.generation == h.generation ? slot.component : nullptr;
+}
+
+Handle HandleOf(const GameObject* go) { return go ? go->handle() : Handle{}; }
+Handle HandleOf(const Component* c) { return c ? c->handle() : Handle{}; }
+
+namespace {
+
+std::uint32_t NextGeneration(std::uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
+
+Handle AllocateObject(std::unique_ptr<GameObject> go) {
+    auto& s = S();
+    std::uint32_t index;
+    if (!s.freeObjects.empty()) {
+        index = s.freeObjects.back();
+        s.freeObjects.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(s.objects.size());
+        s.objects.push_back({});
+    }
+    auto& slot = s.objects[index];
+    slot.generation = NextGeneration(slot.generation);
+    slot.object = std::move(go);
+    ++s.liveObjects;
+    return Handle{index, slot.generation};
+}
+
+void RemoveFromList(std::vector<Component*>& list, int& slot) {
+    if (slot >= 0 && static_cast<std::size_t>(slot) < list.size()) list[static_cast<std::size_t>(slot)] = nullptr;
+    slot = -1;
+}
+
+}  // namespace
+}  // namespace detail
+
+using detail::S;
+
+Handle World::RegisterComponentHandle(Component* c) {
+    auto& s = S();
+    std::uint32_t index;
+    if (!s.freeComponents.empty()) {
+        index = s.freeComponents.back();
+        s.freeComponents.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(s.components.size());
+        s.components.push_back({});
+    }
+    auto& slot = s.components[index];
+    slot.generation = detail::NextGeneration(slot.generation);
+    slot.component = c;
+    return Handle{index, slot.generation};
+}
+
+GameObject* World::ObjectOf(Handle h) { return detail::ResolveObject(h); }
+std::size_t World::ObjectCount() { return S().liveObjects; }
+
+GameObject* World::CreateDormant(std::string name, int sceneId, Transform* parent) {
+    detail::EnsureBuiltinScenes();
+    auto& s = S();
+    auto owned = std::make_unique<GameObject>(std::move(name));
+    GameObject* go = owned.get();
+    go->handle_ = detail::AllocateObject(std::move(owned));
+    go->transform.owner_ = go;
+    if (parent) {
+        GameObject* p = parent->gameObject();
+        go->sceneId_ = p->sceneId_;
+        go->isTemplate_ = p->isTemplate_;
+        go->transform.parent_ = p->handle_;
+        p->transform.children_.push_back(go->handle_);
+    } else {
+        if (sceneId < 0) sceneId = s.activeScene >= 0 ? s.activeScene : s.dontDestroyScene;
+        go->sceneId_ = sceneId;
+        go->isTemplate_ = sceneId == s.templateScene;
+        s.Scene(sceneId).roots.push_back(go->handle_);
+    }
+    return go;
+}
+
+Component* World::AddDormantComponent(GameObject* go, const TypeInfo& type) {
+    if (!type.create) {
+        log::Error("Cannot add component " + type.name + ": it is abstract");
+        return nullptr;
+    }
+    auto c = type.create();
+    Component* raw = c.get();
+    raw->owner_ = go;
+    raw->handle_ = RegisterComponentHandle(raw);
+    go->components_.push_back(std::move(c));
+    return raw;
+}
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    GameObject* go = CreateDormant(std::move(name), -1, parent);
+    Wake(go);
+    return go;
+}
+
+Component* GameObject::AddComponent(const TypeInfo& type) {
+    Component* c = World::AddDormantComponent(this, type);
+    if (c) World::RefreshComponent(c);
+    return c;
+}
+
+void World::Wake(GameObject* root) { RefreshTree(root); }
+
+void World::MoveToScene(GameObject* root, int sceneId) {
+    auto& s = S();
+    if (root->transform.parent_.IsNull()) {
+        auto& roots = s.Scene(root->sceneId_).roots;
+        roots.erase(std::remove(roots.begin(), roots.end(), root->handle_), roots.end());
+        s.Scene(sceneId).roots.push_back(root->handle_);
+    }
+    VisitTree(root, true, [&](GameObject* go) {
+        go->sceneId_ = sceneId;
+        go->isTemplate_ = sceneId == s.templateScene;
+        return true;
+    });
+}
+
+void World::SetTemplate(GameObject* root, bool isTemplate) {
+    VisitTree(root, true, [&](GameObject* go) {
+        go->isTemplate_ = isTemplate;
+        return true;
+    });
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    // Only roots move; a child keeps living with its root, as a child of a kept object.
+    while (go->transform.parent()) go = go->transform.parent()->gameObject();
+    detail::EnsureBuiltinScenes();
+    if (go->sceneId_ != S().dontDestroyScene) MoveToScene(go, S().dontDestroyScene);
+}
+
+// ---- Instantiate --------------------------------------------------------------------------------
+
+namespace {
+
+GameObject* CopyTree(const GameObject* src, Transform* parent, int sceneId, CopyContext& ctx,
+                     std::vector<std::pair<const Component*, Component*>>& pairs) {
+    GameObject* copy = World::CreateDormant(src->name, sceneId, parent);
+    copy->tag = src->tag;
+    copy->layer = src->layer;
+    copy->transform.localPosition = src->transform.localPosition;
+    copy->transform.localRotation = src->transform.localRotation;
+    copy->transform.localScale = src->transform.localScale;
+    // activeSelf is copied after the copy is built, so Awake runs only once, when it is woken.
+    ctx.objects[src->handle()] = copy->handle();
+    for (auto& c : src->components()) {
+        Component* cc = World::AddDormantComponent(copy, c->Type());
+        if (!cc) continue;
+        cc->SetEnabled(c->enabled());
+        ctx.components[c->handle()] = cc->handle();
+        pairs.emplace_back(c.get(), cc);
+    }
+    for (Handle child : src->transform.childHandles())
+        if (GameObject* ch = World::ObjectOf(child)) CopyTree(ch, &copy->transform, sceneId, ctx, pairs);
+    return copy;
+}
+
+}  // namespace
+
+GameObject* World::CopyDormant(const GameObject* original, Transform* parent, int sceneId) {
+    CopyContext ctx;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    GameObject* copy = CopyTree(original, parent, sceneId, ctx, pairs);
+    for (auto& [src, dst] : pairs)
+        for (auto& f : src->Type().fields) f.copy(*src, *dst, ctx);
+    detail::Access::CopyActiveFlags(original, copy);
+    return copy;
+}
+
+GameObject* World::Instantiate(const GameObject* original, std::optional<Vec3> position, std::optional<float> rotation,
+                               Transform* parent, bool worldPositionStays) {
+    if (!original) return nullptr;
+    detail::EnsureBuiltinScenes();
+    auto& s = S();
+    int sceneId = s.activeScene >= 0 ? s.activeScene : s.dontDestroyScene;
+    // Built dormant in the template store so that nothing wakes half-copied.
+    GameObject* copy = CopyDormant(original, nullptr, s.templateScene);
+    if (parent) {
+        detail::Access::AttachDormant(copy, parent);
+        GameObject* p = parent->gameObject();
+        VisitTree(copy, true, [&](GameObject* go) {
+            detail::Access::SetScene(go, p->sceneId(), p->IsTemplate());
+            return true;
+        });
+        if (worldPositionStays) copy->transform.SetPosition(original->transform.position());
+    } else {
+        MoveToScene(copy, sceneId);
+        SetTemplate(copy, false);
+    }
+    if (position) copy->transform.SetPosition(*position);
+    if (rotation) copy->transform.SetRotation(*rotation);
+    Wake(copy);
+    return copy;
+}
+
+namespace detail {
+
+void Access::CopyActiveFlags(const GameObject* src, GameObject* dst) {
+    dst->activeSelf_ = src->activeSelf_;
+    const auto& a = src->transform.childHandles();
+    const auto& b = dst->transform.childHandles();
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        GameObject* ca = World::ObjectOf(a[i]);
+        GameObject* cb = World::ObjectOf(b[i]);
+        if (ca && cb) CopyActiveFlags(ca, cb);
+    }
+}
+
+void Access::DestroyComponentNow(Component* c) {
+    auto& s = S();
+    if (c->destroyed_) return;
+    c->destroyed_ = true;
+    if (c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
+    StopRoutinesOf(c->handle_);
+    RemoveFromList(s.updateList, c->updateSlot_);
+    RemoveFromList(s.fixedList, c->fixedSlot_);
+    RemoveFromList(s.lateList, c->lateSlot_);
+    s.listsDirty = true;
+    auto& slot = s.components[c->handle_.index];
+    slot.component = nullptr;
+    s.freeComponents.push_back(c->handle_.index);
+    // Bumping the generation now makes every Ref to it read empty at once.
+    slot.generation = NextGeneration(slot.generation);
+    GameObject* go = c->owner_;
+    auto& list = go->components_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == c) {
+            std::unique_ptr<Component> keep = std::move(*it);
+            list.erase(it);
+            break;  // keep is freed here, after the component left every table
+        }
+}
+
+void Access::DestroyObjectNow(GameObject* go) {
+    auto& s = S();
+    // Collect the subtree first: callbacks below may create or destroy other objects.
+    std::vector<Handle> tree;
+    World::VisitTree(go, true, [&](GameObject* o) {
+        tree.push_back(o->handle_);
+        o->destroyQueued_ = true;
+        return true;
+    });
+    for (Handle h : tree)
+        if (GameObject* o = ResolveObject(h))
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                if (c->live_) {
+                    c->live_ = false;
+                    c->OnDisable();
+                }
+            }
+    for (Handle h : tree)
+        if (GameObject* o = ResolveObject(h))
+            while (!o->components_.empty()) DestroyComponentNow(o->components_.back().get());
+    go = ResolveObject(tree.front());
+    if (!go) return;
+    // Detach the root from its parent or scene.
+    if (GameObject* p = ResolveObject(go->transform.parent_)) {
+        auto& ch = p->transform.children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), go->handle_), ch.end());
+    } else if (go->sceneId_ >= 0 && static_cast<std::size_t>(go->sceneId_) < s.scenes.size()) {
+        auto& roots = s.Scene(go->sceneId_).roots;
+        roots.erase(std::remove(roots.begin(), roots.end(), go->handle_), roots.end());
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        auto& slot = s.objects[it->index];
+        if (slot.generation != it->generation) continue;
+        std::unique_ptr<GameObject> dead = std::move(slot.object);
+        slot.generation = NextGeneration(slot.generation);
+        s.freeObjects.push_back(it->index);
+        --s.liveObjects;
+    }
+}
+
+void Access::StopObjectRoutines(GameObject* go) {
+    for (auto& c : go->components_) StopRoutinesOf(c->handle_);
+}
+
+void Access::RefreshComponent(Component* c) {
+    auto& s = S();
+    if (c->destroyed_) return;
+    GameObject* go = c->owner_;
+    bool active = !go->isTemplate_ && !go->destroyQueued_ && go->activeInHierarchy() && s.SceneLoaded(go->sceneId_);
+    if (active && !c->awoken_) {
+        c->awoken_ = true;
+        const TypeInfo& t = c->Type();
+        if (t.hasUpdate) {
+            c->updateSlot_ = static_cast<int>(s.updateList.size());
+            s.updateList.push_back(c);
+        }
+        if (t.hasFixedUpdate) {
+            c->fixedSlot_ = static_cast<int>(s.fixedList.size());
+            s.fixedList.push_back(c);
+        }
+        if (t.hasLateUpdate) {
+            c->lateSlot_ = static_cast<int>(s.lateList.size());
+            s.lateList.push_back(c);
+        }
+        Handle h = c->handle_;
+        c->Awake();
+        if (!ResolveComponent(h) || c->destroyed_) return;
+    }
+    bool should = active && c->enabled_ && c->awoken_ && !go->destroyQueued_;
+    if (should && !c->live_) {
+        c->live_ = true;
+        if (!c->started_ && !c->startQueued_) {
+            c->startQueued_ = true;
+            s.startQueue.push_back(c->handle_);
+        }
+        c->OnEnable();
+    } else if (!should && c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+    }
+}
+
+}  // namespace detail
+
+void World::RefreshComponent(Component* c) { detail::Access::RefreshComponent(c); }
+
+void World::RefreshTree(GameObject* root) {
+    std::vector<Handle> tree;
+    VisitTree(root, true, [&](GameObject* o) {
+        tree.push_back(o->handle());
+        return true;
+    });
+    for (Handle h : tree) {
+        GameObject* o = detail::ResolveObject(h);
+        if (!o) continue;
+        if (!o->activeInHierarchy()) detail::Access::StopObjectRoutines(o);
+        // By handle: a hook may add or remove components of this object.
+        std::vector<Handle> comps;
+        for (auto& c : o->components()) comps.push_back(c->handle());
+        for (Handle ch : comps)
+            if (Component* c = detail::ResolveComponent(ch)) detail::Access::RefreshComponent(c);
+    }
+}
+
+void World::DestroyImmediate(GameObject* go) {
+    if (go && detail::ResolveObject(go->handle())) detail::Access::DestroyObjectNow(go);
+}
+
+void World::ProcessDestroys() {
+    auto& s = S();
+    double now = Time::TimeSinceStart();
+    // Destroy callbacks may queue more destructions; those due now run in this pass too.
+    for (std::size_t i = 0; i < s.pendingDestroys.size();) {
+        detail::PendingDestroy d = s.pendingDestroys[i];
+        if (d.at > now + 1e-9) {
+            ++i;
+            continue;
+        }
+        s.pendingDestroys.erase(s.pendingDestroys.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!d.object.IsNull()) {
+            if (GameObject* go = detail::ResolveObject(d.object)) detail::Access::DestroyObjectNow(go);
+        } else if (Component* c = detail::ResolveComponent(d.component)) {
+            detail::Access::DestroyComponentNow(c);
+        }
+    }
+    if (s.listsDirty) {
+        s.listsDirty = false;
+        auto pack = [](std::vector<Component*>& list, auto setSlot) {
+            std::size_t w = 0;
+            for (std::size_t r = 0; r < list.size(); ++r)
+                if (list[r]) {
+                    list[w] = list[r];
+                    setSlot(list[w], static_cast<int>(w));
+                    ++w;
+                }
+            list.resize(w);
+        };
+        pack(s.updateList, [](Component* c, int i) { detail::Access::SetUpdateSlot(c, i); });
+        pack(s.fixedList, [](Component* c, int i) { detail::Access::SetFixedSlot(c, i); });
+        pack(s.lateList, [](Component* c, int i) { detail::Access::SetLateSlot(c, i); });
+    }
+}
+
+// ---- look-ups -----------------------------------------------------------------------------------
+
+bool World::VisitTree(GameObject* root, bool includeInactive, const std::function<bool(GameObject*)>& visit) {
+    if (!root) return true;
+    if (!includeInactive && !root->activeSelf()) return true;
+    if (!visit(root)) return false;
+    // Copy: the visitor may change the children.
+    std::vector<Handle> children = root->transform.childHandles();
+    for (Handle h : children)
+        if (GameObject* c = detail::ResolveObject(h))
+            if (!VisitTree(c, includeInactive, visit)) return false;
+    return true;
+}
+
+void World::VisitLoaded(bool includeInactive, const std::function<bool(GameObject*)>& visit) {
+    auto& s = S();
+    std::vector<int> order = s.loadOrder;
+    for (int id : order) {
+        if (!s.SceneLoaded(id)) continue;
+        std::vector<Handle> roots = s.Scene(id).roots;
+        for (Handle h : roots) {
+            GameObject* go = detail::ResolveObject(h);
+            if (go && !go->IsBeingDestroyed() && !VisitTree(go, includeInactive, visit)) return;
+        }
+    }
+}
+
+GameObject* World::FindWithTag(std::string_view tag) {
+    GameObject* found = nullptr;
+    VisitLoaded(false, [&](GameObject* go) {
+        if (go->tag == tag) {
+            found = go;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    VisitLoaded(false, [&](GameObject* go) {
+        if (go->tag == tag) out.push_back(go);
+        return true;
+    });
+    return out;
+}
+
+GameObject* World::Find(std::string_view name) {
+    GameObject* found = nullptr;
+    VisitLoaded(false, [&](GameObject* go) {
+        if (go->name == name) {
+            found = go;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+// ---- per-frame passes ---------------------------------------------------------------------------
+
+void World::RunPendingStarts() {
+    auto& s = S();
+    for (std::size_t i = 0; i < s.startQueue.size(); ++i) {
+        Handle h = s.startQueue[i];
+        Component* c = detail::ResolveComponent(h);
+        if (!c) continue;
+        detail::Access::StartIfLive(c);
+    }
+    s.startQueue.clear();
+}
+
+namespace {
+template <class Fn>
+void RunList(std::vector<Component*>& list, Fn call) {
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c && detail::Access::Live(c) && detail::Access::Started(c)) call(c);
+    }
+}
+}  // namespace
+
+void World::RunFixedUpdate() { RunList(S().fixedList, [](Component* c) { c->FixedUpdate(); }); }
+void World::RunUpdate() { RunList(S().updateList, [](Component* c) { c->Update(); }); }
+void World::RunLateUpdate() { RunList(S().lateList, [](Component* c) { c->LateUpdate(); }); }
+
+void World::BroadcastApplicationPause(bool paused) {
+    VisitLoaded(false, [&](GameObject* go) {
+        for (auto& c : go->components())
+            if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+        return true;
+    });
+}
+
+void World::Reset() {
+    auto& s = S();
+    detail::ResetRoutines();
+    for (std::size_t i = 0; i < s.objects.size(); ++i) {
+        GameObject* go = s.objects[i].object.get();
+        if (go && go->transform.parent_.IsNull()) detail::Access::DestroyObjectNow(go);
+    }
+    detail::ResetScenes();
+    Resources::ClearCache();
+    s.scenes.clear();
+    s.loadOrder.clear();
+    s.activeScene = s.dontDestroyScene = s.templateScene = -1;
+    s.updateList.clear();
+    s.fixedList.clear();
+    s.lateList.clear();
+    s.startQueue.clear();
+    s.pendingDestroys.clear();
+    s.listsDirty = false;
+    detail::EnsureBuiltinScenes();
+}
+
+}  // namespace engine

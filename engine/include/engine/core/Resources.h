@@ -1,0 +1,43 @@
+#pragma once
+// Resources shipped with the game, named by their path under the resource folder without the
+// extension ("GameDatabase/SongCSVDatabase" is resources/GameDatabase/SongCSVDatabase.csv).
+// Names never leave the folder: "..", absolute paths and backslashes are refused.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Prefab.h"
+
+namespace engine {
+
+class Resources {
+public:
+    static void SetRoot(std::string directory);
+    static const std::string& Root();
+
+    // The file a resource name stands for, trying the extensions in order; empty when none exists.
+    static std::string Resolve(std::string_view name, std::initializer_list<std::string_view> extensions);
+    static bool IsSafeName(std::string_view name);
+
+    // Text resources: .txt, .csv, .json or .bytes.
+    static std::optional<std::string> LoadText(std::string_view name);
+    static std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view name);
+
+    // A template (a .json object file), loaded once and kept for the run. Empty prefab on failure,
+    // with the loader's message in `error` and in the log.
+    static Prefab LoadTemplate(std::string_view name, std::string* error = nullptr);
+
+    static void ClearCache();
+};
+
+// Whole-file helpers shared by the loaders.
+std::optional<std::string> ReadTextFile(const std::string& path);
+std::optional<std::vector<std::uint8_t>> ReadBinaryFile(const std::string& path);
+// Writes to a temporary file beside `path`, flushes it to disk and renames it over `path`; the file
+// it replaces is kept as `path` + ".bak". False (and `error`) when anything fails; `path` is then untouched.
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error = nullptr,
+                         bool keepBackup = true);
+
+}  // namespace engine
