@@ -1,0 +1,6 @@
+#pragma once
+// Everything of the audio module: clips, decoding, WAV files and the mixer.
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Mp3Decoder.h"
+#include "engine/audio/WavFile.h"
