@@ -1,0 +1,76 @@
+// Decoding a four-minute 44.1 kHz stereo MP3, made with sox and lame when the benchmark starts,
+// against the mpg123 command line on the same file (float output both, written nowhere).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Mp3Decoder.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double kSongSeconds = 240;
+
+// Runs a fixed argument list (no shell); output goes to /dev/null. Returns the exit status.
+int Run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::string& SongPath() {
+    static const std::string path = [] {
+        char pattern[] = "/tmp/ravlune-decode-bench-XXXXXX";
+        const std::string dir = mkdtemp(pattern);
+        const std::string wav = dir + "/song.wav", mp3 = dir + "/song.mp3";
+        // Two sweeping tones over pink noise: dense enough that the encoder spends its bits.
+        Run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", std::to_string(kSongSeconds), "sine",
+             "220-880", "sine", "330-660", "pinknoise", "gain", "-12"});
+        Run({"lame", "--quiet", "-b", "192", wav, mp3});
+        std::filesystem::remove(wav);
+        return mp3;
+    }();
+    return path;
+}
+
+void BM_DecodeMp3File(benchmark::State& state) {
+    const std::string& path = SongPath();
+    for (auto _ : state) {
+        const auto r = engine::audio::DecodeMp3File(path);
+        if (!r.Ok()) state.SkipWithError(r.error.c_str());
+        benchmark::DoNotOptimize(r.clip.get());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(kSongSeconds * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeMp3File)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Mpg123CommandLine(benchmark::State& state) {
+    const std::string& path = SongPath();
+    for (auto _ : state) {
+        if (Run({"mpg123", "-q", "-e", "f32", "-s", path}) != 0) state.SkipWithError("mpg123 failed");
+    }
+    state.counters["x_realtime"] = benchmark::Counter(kSongSeconds * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Mpg123CommandLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
