@@ -88,6 +88,31 @@ bool MakeSong(const SongPlan& plan, const Destinations& d, bool withAudio, const
   return true;
 }
 
+// One line per bar: section, and where in the bar each tab's notes fall (beats from the bar start).
+void Describe(const SongPlan& plan) {
+  const SongFiles files = MakeSongFiles(plan);
+  const Composition& song = files.song;
+  std::printf("%s: %s, %.0f BPM, %s\n", plan.fileName.c_str(), plan.title.c_str(), plan.bpm, plan.feel.c_str());
+  for (const SectionSpan& span : song.sections) {
+    for (int b = 0; b < span.bars; ++b) {
+      const std::uint32_t from = span.startTick + static_cast<std::uint32_t>(b) * song.TicksPerBar();
+      std::printf("bar %3d %-6s", span.firstBar + b, SectionName(span.kind));
+      for (const ChartTab& tab : files.tabs) {
+        if (tab.name != "Easy" && tab.name != "Hard") continue;
+        std::string beats;
+        for (const ChartNote& n : tab.notes)
+          if (n.tick >= from && n.tick < from + song.TicksPerBar()) {
+            char one[16];
+            std::snprintf(one, sizeof one, " %.2f", (n.tick - from) / static_cast<double>(song.ticksPerQuarter));
+            beats += one;
+          }
+        std::printf(" | %s:%-40s", tab.name.c_str(), beats.c_str());
+      }
+      std::printf("\n");
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +125,8 @@ int main(int argc, char** argv) {
   app.add_option("--only", only, "Make only these songs (file names); the database is always written whole");
   app.add_flag("--skip-audio", skipAudio, "Write MIDI, onsets, charts and the database, but render no MP3");
   app.add_option("--soundfont", tools.soundFont, "General MIDI sound font for FluidSynth");
+  std::string describe;
+  app.add_option("--describe", describe, "Print one song's bars with where its Easy and Hard notes fall, and exit");
   CLI11_PARSE(app, argc, argv);
 
   const fs::path base(root);
@@ -114,6 +141,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "songmaker: %s\n", problem.empty() ? ("duplicate song " + plan.id).c_str() : problem.c_str());
       return 2;
     }
+  }
+  if (!describe.empty()) {
+    for (const SongPlan& plan : plans)
+      if (plan.fileName == describe) {
+        Describe(plan);
+        return 0;
+      }
+    std::fprintf(stderr, "songmaker: no song with file name %s\n", describe.c_str());
+    return 2;
   }
   for (const std::string& name : only)
     if (!stems.count(name)) {

@@ -1,0 +1,179 @@
+// Every song the database names: its audio and chart exist where the game looks for them, the
+// audio decodes to a healthy 44.1 kHz stereo clip, and every tab of the chart lies inside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "SongTable.h"
+#include "chart/NoteGeneration.h"
+#include "engine/audio/Mp3Decoder.h"
+#include "compose/Arranger.h"
+#include "midi/TempoMap.h"
+#include "songs/Songs.h"
+
+namespace fs = std::filesystem;
+using Lumetra::ContentReader::NoteData;
+using Lumetra::ContentReader::NoteGeneration;
+using Lumetra::ContentReader::NoteTab;
+
+namespace {
+
+struct SongFilesOnDisk {
+  std::string audio, chart;
+};
+
+SongFilesOnDisk Locate(const SongRow& r) {
+  if (r.IsLocal()) {
+    const std::string base = std::string(RAVLUNE_RESOURCE_DIR) + "/Audio/Songs/" + r.fileName;
+    return {base + r.fileExtension, base + ".bin"};
+  }
+  const std::string base = std::string(RAVLUNE_CONTENT_DIR) + "/Quenby/" + r.nameOnCloud;
+  return {base + ".mp3", base + ".bin"};
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  const std::string text = ReadText(path);
+  return {text.begin(), text.end()};
+}
+
+struct Decoded {
+  std::vector<NoteData> notes;
+  float tempo = 0;
+  std::string error;
+};
+
+Decoded Notes(const std::vector<std::uint8_t>& chart, NoteTab tab) {
+  Decoded d;
+  NoteGeneration::GetNotes(
+      chart, tab,
+      [&](std::vector<NoteData> notes, float tempo) {
+        d.notes = std::move(notes);
+        d.tempo = tempo;
+      },
+      [&](std::string message) { d.error = std::move(message); });
+  return d;
+}
+
+class EverySong : public ::testing::TestWithParam<SongRow> {};
+
+TEST_P(EverySong, FilesAreWhereTheGameLooks) {
+  const SongRow& r = GetParam();
+  const SongFilesOnDisk f = Locate(r);
+  ASSERT_TRUE(fs::is_regular_file(f.audio)) << f.audio;
+  ASSERT_TRUE(fs::is_regular_file(f.chart)) << f.chart;
+  if (!r.IsLocal()) {
+    // the downloader counts an audio file of 10240 bytes or less as not cached
+    EXPECT_GT(fs::file_size(f.audio), 10240u);
+    for (const char* ext : {".mp3", ".bin"}) {
+      const std::string primary = std::string(RAVLUNE_CONTENT_DIR) + "/Quenby/" + r.nameOnCloud + ext;
+      const std::string mirror = std::string(RAVLUNE_CONTENT_DIR) + "/Ravlune/" + r.nameOnCloud + ext;
+      EXPECT_TRUE(ReadText(primary) == ReadText(mirror)) << mirror << " differs from the primary";
+    }
+  }
+}
+
+TEST_P(EverySong, AudioIsAHealthyClipAndEveryTabFitsInIt) {
+  const SongRow& r = GetParam();
+  const SongFilesOnDisk f = Locate(r);
+  const auto decoded = engine::audio::DecodeMp3File(f.audio);
+  ASSERT_TRUE(decoded.Ok()) << decoded.error;
+  const auto& clip = *decoded.clip;
+  EXPECT_EQ(clip.sampleRate, 44100);
+  EXPECT_EQ(clip.channels, 2);
+  EXPECT_GE(clip.Length(), 60.0);
+  EXPECT_LE(clip.Length(), 150.0);
+  float peak = 0;
+  double sum = 0;
+  for (float s : clip.samples) {
+    peak = std::max(peak, std::fabs(s));
+    sum += static_cast<double>(s) * s;
+  }
+  const double rms = std::sqrt(sum / static_cast<double>(clip.samples.size()));
+  EXPECT_LT(peak, 1.0f) << "clipped";
+  EXPECT_GT(rms, 0.03) << "too quiet";
+
+  const auto chart = ReadBytes(f.chart);
+  for (NoteTab tab : {NoteTab::SupperEasy, NoteTab::Easy, NoteTab::Medium, NoteTab::Hard, NoteTab::Expert}) {
+    const Decoded d = Notes(chart, tab);
+    ASSERT_TRUE(d.error.empty()) << d.error;
+    ASSERT_FALSE(d.notes.empty());
+    EXPECT_GE(d.tempo, 80.0f);
+    EXPECT_LE(d.tempo, 190.0f);
+    EXPECT_GE(d.notes.front().timeAppear, 0.0f);
+    for (std::size_t i = 1; i < d.notes.size(); ++i) ASSERT_LE(d.notes[i - 1].timeAppear, d.notes[i].timeAppear);
+    EXPECT_LT(d.notes.back().timeAppear + d.notes.back().duration, clip.Length()) << "a note past the end of the song";
+  }
+}
+
+std::vector<double> GroundTruth(const std::string& fileName) {
+  std::istringstream in(ReadText(std::string(RAVLUNE_SONGMAKER_OUT) + "/" + fileName + ".onsets.txt"));
+  std::vector<double> times;
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') times.push_back(std::stod(line));
+  return times;
+}
+
+TEST_P(EverySong, EasyIsPlayableAndSitsOnTheMusic) {
+  const SongRow& r = GetParam();
+  const Decoded easy = Notes(ReadBytes(Locate(r).chart), NoteTab::Easy);
+  ASSERT_TRUE(easy.error.empty()) << easy.error;
+  const std::vector<double> truth = GroundTruth(r.fileName);
+  ASSERT_FALSE(truth.empty());
+  for (std::size_t i = 0; i < easy.notes.size(); ++i) {
+    const double t = easy.notes[i].timeAppear;
+    if (i > 0) {
+      EXPECT_GE(t - easy.notes[i - 1].timeAppear, 0.25 - 1e-4) << "notes too close at " << t << " s";
+    }
+    const auto it = std::lower_bound(truth.begin(), truth.end(), t - 0.001);
+    ASSERT_TRUE(it != truth.end() && std::fabs(*it - t) <= 0.001) << "Easy note at " << t << " s is on no note of the music";
+  }
+}
+
+TEST_P(EverySong, EasyDensityFollowsTheSections) {
+  const SongRow& r = GetParam();
+  const auto plans = songmaker::AllSongs();
+  const auto plan = std::find_if(plans.begin(), plans.end(), [&](const auto& p) { return p.fileName == r.fileName; });
+  ASSERT_NE(plan, plans.end());
+  const songmaker::Composition song = songmaker::Arrange(*plan);
+  const songmaker::TempoMap tempo(song.ticksPerQuarter, song.tempoMap);
+  const Decoded easy = Notes(ReadBytes(Locate(r).chart), NoteTab::Easy);
+  using K = songmaker::SectionKind;
+  std::map<K, std::pair<int, double>> perKind;  // notes, seconds
+  for (const auto& span : song.sections) {
+    const double from = tempo.Seconds(span.startTick), to = tempo.Seconds(span.endTick);
+    int count = 0;
+    for (const auto& n : easy.notes) count += n.timeAppear >= from - 1e-4 && n.timeAppear < to - 1e-4;
+    perKind[span.kind].first += count;
+    perKind[span.kind].second += to - from;
+  }
+  auto rate = [&](K k) { return perKind[k].first / perKind[k].second; };
+  ASSERT_GT(perKind[K::Drop].second, 0);
+  if (perKind[K::Intro].second > 0) {
+    EXPECT_GT(rate(K::Drop), 1.5 * rate(K::Intro));
+  }
+  if (perKind[K::Break].second > 0) {
+    EXPECT_GT(rate(K::Drop), 1.5 * rate(K::Break));
+  }
+  if (perKind[K::Verse].second > 0) {
+    EXPECT_GT(rate(K::Drop), rate(K::Verse));
+  }
+}
+
+std::vector<SongRow> Rows() {
+  return ParseSongTable(ReadText(std::string(RAVLUNE_RESOURCE_DIR) + "/GameDatabase/SongCSVDatabase.csv")).rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, EverySong, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<SongRow>& info) {
+                           std::string name = info.param.fileName;
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           return name;
+                         });
+
+}  // namespace
