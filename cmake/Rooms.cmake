@@ -10,11 +10,17 @@ function(ravlune_add_rooms)
   endforeach()
 endfunction()
 
+# RAVLUNE_SKIP_DIRS (a list of folders relative to the source root) leaves rooms out of a build,
+# for working on one room while another is half-written.
 # Adds every immediate sub-folder that has a CMakeLists.txt, in alphabetical order.
 function(ravlune_add_all_subdirs)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${child})
+    if(rel IN_LIST RAVLUNE_SKIP_DIRS)
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()
@@ -41,4 +47,10 @@ function(ravlune_bench)
   target_compile_definitions(${B_NAME} PRIVATE
     RAVLUNE_RESOURCE_DIR="${RAVLUNE_RESOURCE_DIR}"
     RAVLUNE_CONTENT_DIR="${RAVLUNE_CONTENT_DIR}")
+endfunction()
+
+# Links the game's component library whole: component types register themselves from static
+# initialisers, which a plain static link would drop.
+function(ravlune_link_game target)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,ravlune_game>")
 endfunction()

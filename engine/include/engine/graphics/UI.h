@@ -1,0 +1,111 @@
+#pragma once
+// Screen-space interface: a Canvas scales a reference resolution to the screen; every UIRect
+// below it is placed by anchors (fractions of its parent's rectangle), a pivot, a position and a
+// size in reference units. Graphics (text, images) draw into their rectangles; buttons take taps.
+#include <functional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Painter.h"
+
+namespace engine {
+
+class Canvas : public Component {
+    ENGINE_COMPONENT(Canvas)
+public:
+    Vec2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0.5f;    // 0: scale by width, 1: by height
+    int sortingOrder = 0;               // canvases draw over the world, lowest order first
+    static void DeclareFields(FieldList<Canvas>& f);
+    float ScaleFactor() const;          // pixels per reference unit
+};
+
+// Fades and blocks a subtree of the interface.
+class CanvasGroup : public Component {
+    ENGINE_COMPONENT(CanvasGroup)
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    static void DeclareFields(FieldList<CanvasGroup>& f);
+};
+
+class UIRect : public Component {
+    ENGINE_COMPONENT(UIRect)
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};        // reference units, y up
+    Vec2 sizeDelta{100, 100};           // reference units, added to the anchors' span
+    static void DeclareFields(FieldList<UIRect>& f);
+    // The rectangle in pixels, top-left origin (as the painter draws).
+    RectF PixelRect() const;
+    // Effective alpha and interactivity through the canvas groups above.
+    float GroupAlpha() const;
+    bool Interactable() const;
+    Canvas* canvas() const;
+};
+
+class UIGraphic : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    bool raycastTarget = true;
+    virtual void DrawUI(Painter& painter, RectF rect, float alpha) = 0;
+    static void DeclareFields(FieldList<UIGraphic>& f);
+};
+
+enum class ImageFill { None, Horizontal, Vertical, Radial360 };
+
+class UIImage : public UIGraphic {
+    ENGINE_COMPONENT(UIImage)
+public:
+    float cornerRadius = 0;             // reference units
+    std::string sprite;                 // optional picture from the resources
+    ImageFill fillMethod = ImageFill::None;
+    float fillAmount = 1;
+    Color outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0;
+    bool verticalGradient = false;      // from color (top) to gradientBottom
+    Color gradientBottom{0, 0, 0, 1};
+    void DrawUI(Painter& painter, RectF rect, float alpha) override;
+    static void DeclareFields(FieldList<UIImage>& f);
+
+private:
+    TextureId texture_ = 0;
+    std::string loaded_;
+};
+
+class UIText : public UIGraphic {
+    ENGINE_COMPONENT(UIText)
+public:
+    std::string text;
+    float fontSize = 48;                // reference units
+    TextAlign alignment = TextAlign::Center;
+    bool verticalCenter = true;
+    void DrawUI(Painter& painter, RectF rect, float alpha) override;
+    static void DeclareFields(FieldList<UIText>& f);
+};
+
+// A tap target. onClick is set by code; `interactable` and canvas groups can switch it off.
+class UIButton : public Component {
+    ENGINE_COMPONENT(UIButton)
+public:
+    bool interactable = true;
+    std::function<void()> onClick;
+    float pressedScale = 0.94f;
+    static void DeclareFields(FieldList<UIButton>& f);
+    bool IsPressed() const { return pressed_; }
+    void SetPressed(bool p) { pressed_ = p; }
+
+private:
+    bool pressed_ = false;
+};
+
+template <>
+struct EnumNames<ImageFill> {
+    static std::span<const std::pair<std::string_view, int>> Get();
+};
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#include "core/GameManager.h"
+
+#include <cmath>
+
+#include "core/Persistent.h"
+#include "gameplay/GameplayController.h"
+#include "songs/AudioManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "meta/settings/AutoChooseQuality.h"
+
+using QualityLevel = Ravlune::Utils::Quality;
+
+ENGINE_REGISTER_COMPONENT(GameManager)
+
+void GameManager::DeclareFields(engine::FieldList<GameManager>& f) {
+    f.Add("SafeLine", &GameManager::SafeLine)
+        .Add("Blocks", &GameManager::Blocks)
+        .Add("Splitter", &GameManager::Splitter)
+        .Add("Obstacles", &GameManager::Obstacles)
+        .Add("Burst", &GameManager::Burst)
+        .Add("SoundOn", &GameManager::SoundOn)
+        .Add("VibrationOn", &GameManager::VibrationOn)
+        .Add("Quality", &GameManager::Quality)
+        .Add("CustomSongSceneName", &GameManager::CustomSongSceneName)
+        .Add("Lives", &GameManager::Lives)
+        .Add("GodMode", &GameManager::GodMode)
+        .Add("ForCreativeTeam", &GameManager::ForCreativeTeam)
+        .Add("AutoShape", &GameManager::AutoShape);
+}
+
+void GameManager::OnEnable() {
+    if (subscribed_) return;
+    LoadSetting();
+    SaveSetting();
+    subscribed_ = true;
+    engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this),
+                                               [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s); });
+}
+
+void GameManager::LoadSetting() {
+    SoundOn = engine::Settings::GetInt("Sound", 1) == 1;
+    VibrationOn = engine::Settings::GetInt("Vibration", 1) == 1;
+    // The probe runs only when nothing is stored, so a returning player's log stays quiet.
+    std::string stored = engine::Settings::GetString("Quality", "");
+    std::optional<QualityLevel> q = stored.empty() ? std::nullopt : Ravlune::Utils::QualityFromName(stored);
+    if (!q) {
+        if (!stored.empty()) engine::log::Warning("Stored quality \"" + stored + "\" is not a quality; probing the device");
+        q = AutoChooseQuality::Operate();
+    }
+    SetQuality(*q);
+}
+
+void GameManager::SaveSetting() {
+    engine::Settings::SetInt("Sound", SoundOn ? 1 : 0);
+    engine::Settings::SetInt("Vibration", VibrationOn ? 1 : 0);
+    engine::Settings::SetString("Quality", std::string(Ravlune::Utils::QualityName(Quality)));
+    engine::Settings::Save();
+}
+
+void GameManager::SetQuality(QualityLevel quality) {
+    if (quality == QualityLevel::Medium || quality == QualityLevel::High) engine::Platform::SetQualityLevel(2, true);
+    else if (quality == QualityLevel::Low) engine::Platform::SetQualityLevel(0, false);
+    Quality = quality;
+}
+
+void GameManager::ResetReviveData() {
+    ModeSwitched = false;
+    TimeStamp = 0;
+    SongPosition = 0;
+    BeatControllerIndex = 0;
+    BeatController2Index = 0;
+    Lives = 5;
+    IsRevived = false;
+    ScoreAchieved = 0;
+    engine::log::Warning("RESET revive data");
+}
+
+void GameManager::BackupData() {
+    if (auto* catalogue = Persistent::Catalogue()) {
+        catalogue->LastSongNameOnCloud = catalogue->CurrentSongNameOnCloud;
+        catalogue->LastSong = catalogue->CurrentSong;
+    }
+    LastTargetSceneName = TargetSceneName;
+}
+
+void GameManager::RecoverData() {
+    if (auto* catalogue = Persistent::Catalogue()) {
+        catalogue->CurrentSongNameOnCloud = catalogue->LastSongNameOnCloud;
+        catalogue->CurrentSong = catalogue->LastSong;
+    }
+    TargetSceneName = LastTargetSceneName;
+}
+
+std::string GameManager::MenuSceneFor(int width, int height) {
+    if (height > 0 && std::fabs(static_cast<float>(width) / static_cast<float>(height) - 0.75f) < 0.01f) return "Menu IPad";
+    return "Menu";
+}
+
+void GameManager::BackToMenu() {
+    engine::SceneManager::LoadSceneAsync(MenuSceneFor(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight()));
+    CustomLevel = false;
+    GameplayController::SpeedScale = 1;
+}
+
+void GameManager::OnMessageResultReceived(MessageBoxResult result) {
+    MessageResult = result;
+    if (OnResultReceived) OnResultReceived(result);
+}
+
+void GameManager::OnSceneLoaded(engine::Scene scene) {
+    if (scene.name().find("Menu") != std::string::npos && engine::Time::TimeScale() <= 0) engine::Time::SetTimeScale(1);
+}

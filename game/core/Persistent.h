@@ -1,0 +1,36 @@
+#pragma once
+// The persistent root: created in the first scene, kept across every scene change, and the owner
+// of the long-lived managers, which are its children.
+#include "engine/core/Prefab.h"
+#include "engine/core/World.h"
+
+class GameManager;
+class AudioManager;
+class FeatureManager;
+
+namespace Ravlune::System {
+
+class Persistent : public engine::Component {
+    ENGINE_COMPONENT(Persistent)
+public:
+    static inline Persistent* Instance = nullptr;
+
+    engine::Ref<::GameManager> GameManager;
+    engine::Ref<::AudioManager> AudioManager;
+    engine::Ref<engine::GameObject> GameTheme;
+    // Progression-gated features: the slot exists and is never filled.
+    engine::Ref<::FeatureManager> FeatureManager;
+
+    void Awake() override;
+    void OnDestroy() override;
+    // Replaces the theme object under the root by a copy of `resource`.
+    void BuildTheme(const engine::Prefab& resource);
+
+    // Shortcuts for code that may run before the root exists (tests of single rooms).
+    static ::GameManager* Game();
+    static ::AudioManager* Catalogue();
+};
+
+}  // namespace Ravlune::System
+
+using Ravlune::System::Persistent;

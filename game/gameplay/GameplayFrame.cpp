@@ -1,0 +1,10 @@
+#include "gameplay/GameplayApplication.h"
+#include "gameplay/GameplayController.h"
+#include "gameplay/GameplayModel.h"
+#include "gameplay/GameplayView.h"
+
+ENGINE_REGISTER_COMPONENT(GameplayApplication)
+ENGINE_REGISTER_COMPONENT(GameplayView)
+ENGINE_REGISTER_COMPONENT(GameplayController)
+
+void GameplayApplication::DeclareFields(engine::FieldList<GameplayApplication>& f) { DeclareApplicationFields(f); }

@@ -1,0 +1,123 @@
+// The game's command line: plays the game in a window (or headless), and offers the tools
+// subcommands that run the game's own code paths on a file.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "DecodeCommand.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/GraphicsSystem.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Backend.h"
+
+#ifndef RAVLUNE_RESOURCE_DIR
+#define RAVLUNE_RESOURCE_DIR "resources"
+#endif
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    long long frames = -1;
+    std::string dataDir;
+    long long seed = -1;
+    std::string screenshot;
+    std::string logFile;
+    std::string window = "540x960";
+    std::string resources;
+};
+
+std::string DefaultResources(const char* argv0) {
+    if (const char* env = std::getenv("RAVLUNE_RESOURCES"); env && *env) return env;
+    // Installed layout first (resources beside the binary's share folder), then the source tree.
+    std::filesystem::path exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0));
+    for (auto candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "share/ravlune/resources"})
+        if (std::filesystem::is_directory(candidate / "scenes")) return candidate.string();
+    return RAVLUNE_RESOURCE_DIR;
+}
+
+bool ParseWindow(const std::string& text, int& w, int& h) {
+    return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w >= 100 && h >= 100 && w <= 8192 && h <= 8192;
+}
+
+int Play(const Options& o, const char* argv0) {
+    engine::log::Init(o.logFile);
+    engine::EngineConfig c;
+    c.headless = o.headless;
+    if (!ParseWindow(o.window, c.width, c.height)) {
+        std::fprintf(stderr, "--window expects WIDTHxHEIGHT, for example 540x960\n");
+        return 2;
+    }
+    if (!c.headless && !engine::DisplayAvailable()) {
+        std::fprintf(stderr,
+                     "No display is available, so no window can open.\n"
+                     "Run the game headless instead, for example:\n"
+                     "  ravlune --headless --frames 600 --screenshot shot.png\n"
+                     "or start it under a virtual display: xvfb-run -s '-screen 0 1080x1920x24' ravlune\n");
+        return 2;
+    }
+    c.dataDir = o.dataDir;
+    c.resourceDir = o.resources.empty() ? DefaultResources(argv0) : o.resources;
+    if (o.seed >= 0) {
+        c.seed = static_cast<std::uint64_t>(o.seed);
+        c.seedGiven = true;
+    }
+    std::string error;
+    if (!engine::Engine::Init(c, error)) {
+        std::fprintf(stderr, "The game could not start: %s\n", error.c_str());
+        return 1;
+    }
+    engine::GraphicsSystem::Install();
+    auto build = engine::SceneManager::BuildList();
+    if (build.empty()) {
+        std::fprintf(stderr, "No scenes found in %s (scenes/build.json)\n", c.resourceDir.c_str());
+        engine::Engine::Shutdown();
+        return 1;
+    }
+    std::string err = engine::SceneManager::LoadSceneNow(build.front());
+    if (!err.empty()) {
+        std::fprintf(stderr, "The first scene could not be loaded: %s\n", err.c_str());
+        engine::Engine::Shutdown();
+        return 1;
+    }
+    long long frames = o.frames;
+    if (frames < 0 && c.headless) frames = 600;  // a headless run always ends
+    for (long long i = 0; frames < 0 || i < frames; ++i) {
+        if (!o.screenshot.empty() && (frames < 0 ? false : i == frames - 1)) engine::Engine::RequestScreenshot(o.screenshot);
+        if (!engine::Engine::RunFrame()) break;
+    }
+    bool shotOk = o.screenshot.empty() || engine::Engine::LastScreenshotOk();
+    engine::Engine::Shutdown();
+    return shotOk ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Ravlune — a rhythm game"};
+    Options o;
+    app.add_flag("--headless", o.headless, "Run without a window or audio device, with a fixed frame time");
+    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--data-dir", o.dataDir, "The persistent data folder (default $XDG_DATA_HOME/ravlune)");
+    app.add_option("--seed", o.seed, "Seed of the game's random numbers")->check(CLI::NonNegativeNumber);
+    app.add_option("--screenshot", o.screenshot, "Draw the last frame to this PNG file");
+    app.add_option("--log", o.logFile, "Also write the log to this file");
+    app.add_option("--window", o.window, "Window size WIDTHxHEIGHT (default 540x960)");
+    app.add_option("--resources", o.resources, "The game's resource folder");
+
+    std::string decodeFile, decodeWav;
+    auto* decode = app.add_subcommand("decode", "Decode an MP3 with the game's decoder and report it");
+    decode->add_option("file", decodeFile, "The MP3 file")->required();
+    decode->add_option("--wav", decodeWav, "Write the decoded PCM to this WAV file");
+
+    CLI11_PARSE(app, argc, argv);
+    if (*decode) {
+        engine::log::Init(o.logFile);
+        return RunDecodeCommand(decodeFile, decodeWav);
+    }
+    return Play(o, argv[0]);
+}

@@ -1,0 +1,127 @@
+// Hook order, destruction at the end of the frame, weak handles, Instantiate.
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/testing/Harness.h"
+
+using namespace engine;
+using enginetest::Journal;
+using enginetest::Recorder;
+
+namespace {
+testing::HarnessOptions Options() {
+    testing::HarnessOptions o;
+    o.resourceDir = RAVLUNE_TEST_FIXTURES "/resources";
+    return o;
+}
+}  // namespace
+
+TEST(Lifecycle, HooksRunInTheDocumentedOrder) {
+    testing::Harness h(Options());
+    Journal().clear();
+    GameObject* go = World::CreateGameObject("A");
+    auto* r = go->AddComponent<Recorder>();
+    r->label = "a";  // set after Awake: the journal shows "" for the first two hooks
+    h.Step();
+    r->SetEnabled(false);
+    World::Destroy(go);
+    h.Step();
+    std::vector<std::string> expected = {":Awake", ":OnEnable", "a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate",
+                                         "a:OnDisable", "a:OnDestroy"};
+    EXPECT_EQ(Journal(), expected);
+}
+
+TEST(Lifecycle, InactiveObjectsWakeWhenActivated) {
+    testing::Harness h(Options());
+    Journal().clear();
+    GameObject* go = World::CreateGameObject("A");
+    go->SetActive(false);
+    auto* r = go->AddComponent<Recorder>();
+    h.Step();
+    EXPECT_TRUE(Journal().empty());
+    r->label = "late";
+    go->SetActive(true);
+    h.Step();
+    ASSERT_GE(Journal().size(), 3u);
+    EXPECT_EQ(Journal()[0], "late:Awake");
+    EXPECT_EQ(Journal()[1], "late:OnEnable");
+    EXPECT_EQ(Journal()[2], "late:Start");
+}
+
+TEST(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesReadEmpty) {
+    testing::Harness h(Options());
+    GameObject* go = World::CreateGameObject("Doomed");
+    GameObject* child = World::CreateGameObject("Kid", &go->transform);
+    auto* r = child->AddComponent<Recorder>();
+    Ref<GameObject> ref = go;
+    Ref<Recorder> cref = r;
+    World::Destroy(go);
+    EXPECT_TRUE(ref.IsAlive()) << "destruction waits for the end of the frame";
+    h.Step();
+    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE(cref.IsAlive()) << "children and their components go too";
+    EXPECT_EQ(World::Find("Kid"), nullptr);
+    // A new object may reuse the slot; the old handle must not see it.
+    GameObject* fresh = World::CreateGameObject("Fresh");
+    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_NE(ref.Get(), fresh);
+}
+
+TEST(Lifecycle, DestroyWithDelayWaitsGameTime) {
+    testing::Harness h(Options());
+    Ref<GameObject> ref = World::CreateGameObject("Later");
+    World::Destroy(ref.Get(), 0.5f);
+    h.Step(29);
+    EXPECT_TRUE(ref.IsAlive());
+    h.Step(2);
+    EXPECT_FALSE(ref.IsAlive());
+}
+
+TEST(Lifecycle, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
+    testing::Harness h(Options());
+    ASSERT_EQ(SceneManager::LoadSceneNow("WithTemplate"), "");
+    Prefab pair = Resources::LoadTemplate("Prefabs/Pair");
+    ASSERT_TRUE(pair);
+    GameObject* outside = World::CreateGameObject("Outside");
+    pair.Get()->transform.Find("Inner")->gameObject()->GetComponent<Recorder>()->peer = outside;
+
+    GameObject* copy = World::Instantiate(pair, Vec3{1, 2, 0});
+    ASSERT_NE(copy, nullptr);
+    auto* top = copy->GetComponent<Recorder>();
+    GameObject* inner = copy->transform.Find("Inner")->gameObject();
+    EXPECT_EQ(top->peer.Get(), inner) << "a reference into the template points into the copy";
+    EXPECT_EQ(inner->GetComponent<Recorder>()->peer.Get(), outside) << "a reference outside stays";
+    EXPECT_FLOAT_EQ(top->speed, 2.5f);
+    EXPECT_EQ(copy->transform.position(), (Vec3{1, 2, 0}));
+    EXPECT_FALSE(copy->IsTemplate());
+    EXPECT_FALSE(pair.Get()->GetComponent<Recorder>()->isActiveAndEnabled()) << "templates never wake";
+
+    // The template instance placed in the scene is a full copy too.
+    GameObject* placed = World::Find("PlacedPair");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetComponent<Recorder>()->peer.Get(), placed->transform.Find("Inner")->gameObject());
+    EXPECT_FLOAT_EQ(placed->transform.position().x, 3);
+}
+
+TEST(Lifecycle, LookupsFollowSceneThenHierarchyOrder) {
+    testing::Harness h(Options());
+    ASSERT_EQ(SceneManager::LoadSceneNow("First"), "");
+    ASSERT_EQ(SceneManager::LoadSceneNow("Overlay", LoadSceneMode::Additive), "");
+    auto all = World::FindObjectsOfType<Recorder>();
+    std::vector<std::string> labels;
+    for (auto* r : all) labels.push_back(r->label);
+    // The kept object moved to the DontDestroyOnLoad scene, which comes first.
+    EXPECT_EQ(labels, (std::vector<std::string>{"keeper", "root", "child", "popup"}));
+    EXPECT_EQ(World::FindWithTag("Marked")->name, "Child");
+    EXPECT_EQ(World::FindObjectOfType<Recorder>()->label, "keeper");
+}
+
+TEST(Lifecycle, SceneReferencesResolveToTheLoadedObjects) {
+    testing::Harness h(Options());
+    ASSERT_EQ(SceneManager::LoadSceneNow("First"), "");
+    GameObject* child = World::Find("Child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetComponent<Recorder>()->peer.Get(), World::Find("Root"));
+}
