@@ -2,6 +2,7 @@
 // Immediate-mode 2D drawing in pixel coordinates (origin top-left, y down) on an SDL renderer.
 // The same class serves the window (hardware or software renderer) and the headless back end
 // (software renderer on a memory surface), so a screenshot shows exactly what a window shows.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,14 @@ enum class TextAlign { Left, Center, Right };
 
 // A picture loaded once and drawn many times. 0 is "no texture".
 using TextureId = std::uint32_t;
+
+// Counters of the rendered-text cache (for tests and frame statistics).
+struct TextCacheStats {
+    std::size_t entries = 0;  // strings held as textures
+    std::size_t bytes = 0;    // their pixel memory
+    std::uint64_t hits = 0;   // draws served from the cache
+    std::uint64_t misses = 0; // draws that rendered the string
+};
 
 class Painter {
 public:
@@ -55,7 +64,19 @@ public:
     // Draws the texture into dst, rotated by degrees about dst's centre, tinted (alpha included).
     void DrawTexture(TextureId id, RectF dst, float rotationDegrees = 0, Color tint = Color::White());
 
+    // Frees a texture; its id reads as "no texture" afterwards. Ids are not reused.
+    void UnloadTexture(TextureId id);
+    // Pixel size of a loaded texture, {0, 0} for an unknown id.
+    Vec2 TextureSize(TextureId id) const;
+
+    // Later drawing is limited to `clip` (pixels); an empty rectangle hides everything, nullopt
+    // draws everywhere again. Clear ignores the clip.
     void SetClip(std::optional<RectF> clip);
+
+    // The rendered-text cache keeps at most maxEntries strings and maxBytes of pixels
+    // (defaults 256 and 32 MiB), dropping the least recently drawn first.
+    TextCacheStats GetTextCacheStats() const;
+    void SetTextCacheLimits(std::size_t maxEntries, std::size_t maxBytes);
 
     // Writes what has been drawn since the last Clear to a PNG file. False (and a log line) on failure.
     bool SavePng(const std::string& path);

@@ -1,0 +1,273 @@
+#include "engine/render/Painter.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Geometry.h"
+#include "MeshBuilder.h"
+#include "TextCache.h"
+#include "TextureStore.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+// Beyond this the software rasteriser's fixed-point maths overflows; nothing on screen is there.
+constexpr float kMaxCoordinate = 1.0e6f;
+
+bool Drawable(const SDL_Vertex& v) {
+    return std::fabs(v.position.x) <= kMaxCoordinate && std::fabs(v.position.y) <= kMaxCoordinate;
+}
+
+SDL_Rect Covering(RectF r) {
+    const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+    const int x1 = static_cast<int>(std::ceil(r.x + r.w)), y1 = static_cast<int>(std::ceil(r.y + r.h));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Finite(RectF r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
+}
+}  // namespace
+
+struct Painter::Impl {
+    Impl(SDL_Renderer* r, std::string fontPath) : renderer(r), text(r, std::move(fontPath)), textures(r) {}
+
+    // Sends what the mesh holds as one geometry call and empties it.
+    void Submit() {
+        const auto& v = mesh.Vertices();
+        const auto& idx = mesh.Indices();
+        if (!idx.empty() && !hideAll) {
+            bool ok = true;
+            for (const SDL_Vertex& x : v) ok = ok && Drawable(x);  // NaN fails too
+            if (ok) {
+                SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                                   static_cast<int>(idx.size()));
+            }
+        }
+        mesh.Clear();
+    }
+
+    SDL_Renderer* renderer;
+    render::TextCache text;
+    render::TextureStore textures;
+    render::MeshBuilder mesh;
+    std::vector<Vec2> path;
+    bool hideAll = false;  // an empty clip rectangle
+};
+
+Painter::Painter(SDL_Renderer* renderer, std::string fontPath)
+    : impl_(std::make_unique<Impl>(renderer, std::move(fontPath))) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    // The software rasteriser truncates vertex positions to whole pixels; shifting by half a
+    // pixel makes that rounding, so shapes stay centred where they were asked for.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        impl_->mesh.SetOffset({0.5f, 0.5f});
+    }
+}
+
+Painter::~Painter() = default;
+
+int Painter::Width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    return w;
+}
+
+int Painter::Height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    return h;
+}
+
+void Painter::Clear(Color c) {
+    const SDL_Color s = render::ToSdl(c);
+    SDL_SetRenderDrawColor(impl_->renderer, s.r, s.g, s.b, s.a);
+    SDL_RenderClear(impl_->renderer);
+}
+
+void Painter::FillRect(RectF r, Color c) {
+    if (impl_->hideAll || !Finite(r) || r.w <= 0 || r.h <= 0) return;
+    const SDL_Color s = render::ToSdl(c);
+    SDL_SetRenderDrawColor(impl_->renderer, s.r, s.g, s.b, s.a);
+    const SDL_FRect f{r.x, r.y, r.w, r.h};
+    SDL_RenderFillRectF(impl_->renderer, &f);
+}
+
+void Painter::FillRoundedRect(RectF r, float radius, Color c) {
+    if (!Finite(r) || r.w <= 0 || r.h <= 0) return;
+    auto& path = impl_->path;
+    path.clear();
+    render::AppendRoundedRect(path, r, radius, std::max(2, render::SegmentsForRadius(radius) / 4));
+    impl_->mesh.AddFill(path, render::ToSdl(c));
+    impl_->Submit();
+}
+
+void Painter::StrokeRoundedRect(RectF r, float radius, float thickness, Color c) {
+    if (!Finite(r) || r.w <= 0 || r.h <= 0) return;
+    auto& path = impl_->path;
+    path.clear();
+    render::AppendRoundedRect(path, r, radius, std::max(2, render::SegmentsForRadius(radius) / 4));
+    impl_->mesh.AddStroke(path, thickness, render::ToSdl(c));
+    impl_->Submit();
+}
+
+void Painter::FillCircle(Vec2 center, float radius, Color c) {
+    if (!(radius > 0)) return;
+    auto& path = impl_->path;
+    path.clear();
+    render::AppendCircle(path, center, radius, render::SegmentsForRadius(radius));
+    impl_->mesh.AddFill(path, render::ToSdl(c));
+    impl_->Submit();
+}
+
+void Painter::StrokeCircle(Vec2 center, float radius, float thickness, Color c) {
+    if (!(radius > 0)) return;
+    auto& path = impl_->path;
+    path.clear();
+    render::AppendCircle(path, center, radius, render::SegmentsForRadius(radius + thickness * 0.5f));
+    impl_->mesh.AddStroke(path, thickness, render::ToSdl(c));
+    impl_->Submit();
+}
+
+void Painter::FillPolygon(std::span<const Vec2> points, Color c) {
+    impl_->mesh.AddFill(points, render::ToSdl(c));
+    impl_->Submit();
+}
+
+void Painter::DrawLine(Vec2 a, Vec2 b, float thickness, Color c) {
+    const Vec2 d = b - a;
+    const float len = d.Length();
+    if (!(len > 0) || !(thickness > 0)) return;
+    if (thickness < 1.0f) {  // hairlines: one pixel wide, fainter
+        c.a *= thickness;
+        thickness = 1.0f;
+    }
+    const Vec2 side = Vec2{-d.y, d.x} * (thickness * 0.5f / len);
+    const Vec2 quad[4] = {a + side, b + side, b - side, a - side};
+    impl_->mesh.AddFill(quad, render::ToSdl(c));
+    impl_->Submit();
+}
+
+void Painter::FillVerticalGradient(RectF r, Color top, Color bottom) {
+    if (!Finite(r) || r.w <= 0 || r.h <= 0) return;
+    auto& m = impl_->mesh;
+    const SDL_Color t = render::ToSdl(top), b = render::ToSdl(bottom);
+    const int i0 = m.AddVertex({r.x, r.y}, t);
+    const int i1 = m.AddVertex({r.x + r.w, r.y}, t);
+    const int i2 = m.AddVertex({r.x + r.w, r.y + r.h}, b);
+    const int i3 = m.AddVertex({r.x, r.y + r.h}, b);
+    m.AddTriangle(i0, i1, i2);
+    m.AddTriangle(i0, i2, i3);
+    impl_->Submit();
+}
+
+void Painter::FillRadialGlow(Vec2 center, float radius, Color inner) {
+    // A soft edge needs few segments; a handful of bands approximates the smooth fall-off.
+    const int segments = std::min(render::SegmentsForRadius(radius), 48);
+    impl_->mesh.AddRadialGlow(center, radius, render::ToSdl(inner), segments, 6);
+    impl_->Submit();
+}
+
+void Painter::FillTriangles(std::span<const Vec2> vertices, std::span<const Color> colors) {
+    // A colour list shorter than the vertex list limits what is drawn to whole triangles.
+    const size_t count = std::min(vertices.size(), colors.size()) / 3 * 3;
+    auto& m = impl_->mesh;
+    for (size_t i = 0; i < count; i += 3) {
+        const int a = m.AddVertex(vertices[i], render::ToSdl(colors[i]));
+        const int b = m.AddVertex(vertices[i + 1], render::ToSdl(colors[i + 1]));
+        const int c = m.AddVertex(vertices[i + 2], render::ToSdl(colors[i + 2]));
+        m.AddTriangle(a, b, c);
+    }
+    impl_->Submit();
+}
+
+void Painter::DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align) {
+    if (impl_->hideAll || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
+    const auto* t = impl_->text.Get(utf8, render::TextCache::ToPixelSize(pixelSize), align);
+    if (!t) return;
+    float x = pos.x;
+    if (align == TextAlign::Center) x -= static_cast<float>(t->width) * 0.5f;
+    else if (align == TextAlign::Right) x -= static_cast<float>(t->width);
+    // Whole pixels keep glyphs as crisp as they were rendered.
+    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(pos.y)), t->width, t->height};
+    const SDL_Color s = render::ToSdl(c);
+    SDL_SetTextureColorMod(t->texture, s.r, s.g, s.b);
+    SDL_SetTextureAlphaMod(t->texture, s.a);
+    SDL_RenderCopy(impl_->renderer, t->texture, nullptr, &dst);
+}
+
+Vec2 Painter::MeasureText(std::string_view utf8, float pixelSize) {
+    return impl_->text.Measure(utf8, render::TextCache::ToPixelSize(pixelSize));
+}
+
+TextureId Painter::LoadTexture(const std::string& path) { return impl_->textures.Load(path); }
+
+void Painter::UnloadTexture(TextureId id) { impl_->textures.Unload(id); }
+
+Vec2 Painter::TextureSize(TextureId id) const {
+    SDL_Texture* t = impl_->textures.Find(id);
+    int w = 0, h = 0;
+    if (t) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Painter::DrawTexture(TextureId id, RectF dst, float rotationDegrees, Color tint) {
+    SDL_Texture* t = impl_->textures.Find(id);
+    if (!t || impl_->hideAll || !Finite(dst) || !std::isfinite(rotationDegrees)) return;
+    const SDL_Color s = render::ToSdl(tint);
+    SDL_SetTextureColorMod(t, s.r, s.g, s.b);
+    SDL_SetTextureAlphaMod(t, s.a);
+    const SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+    SDL_RenderCopyExF(impl_->renderer, t, nullptr, &d, rotationDegrees, nullptr, SDL_FLIP_NONE);
+}
+
+void Painter::SetClip(std::optional<RectF> clip) {
+    impl_->hideAll = false;
+    if (!clip) {
+        SDL_RenderSetClipRect(impl_->renderer, nullptr);
+        return;
+    }
+    const SDL_Rect r = Finite(*clip) ? Covering(*clip) : SDL_Rect{0, 0, 0, 0};
+    // SDL reads an empty rectangle as "no clipping"; here it means nothing shows.
+    impl_->hideAll = r.w <= 0 || r.h <= 0;
+    if (!impl_->hideAll) SDL_RenderSetClipRect(impl_->renderer, &r);
+}
+
+TextCacheStats Painter::GetTextCacheStats() const { return impl_->text.Stats(); }
+
+void Painter::SetTextCacheLimits(std::size_t maxEntries, std::size_t maxBytes) {
+    impl_->text.SetLimits(maxEntries, maxBytes);
+}
+
+bool Painter::ReadPixels(std::span<std::uint8_t> rgba) {
+    const int w = Width(), h = Height();
+    if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        log::Warning("[Painter] ReadPixels needs a buffer of width * height * 4 bytes");
+        return false;
+    }
+    if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
+        log::Warning(std::string("[Painter] cannot read pixels: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool Painter::SavePng(const std::string& path) {
+    const int w = Width(), h = Height();
+    SDL_Surface* surface = w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)
+                                          : nullptr;
+    bool ok = surface != nullptr &&
+              SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                                   surface->pitch) == 0 &&
+              IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) log::Warning("[Painter] cannot save picture '" + path + "': " + SDL_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace engine

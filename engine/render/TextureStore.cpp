@@ -1,0 +1,38 @@
+#include "TextureStore.h"
+
+#include <SDL_image.h>
+
+#include "engine/core/Log.h"
+
+namespace engine::render {
+
+TextureStore::~TextureStore() {
+    for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
+}
+
+TextureId TextureStore::Load(const std::string& path) {
+    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+    SDL_Texture* texture = IMG_LoadTexture(renderer_, path.c_str());
+    if (!texture) {
+        log::Warning("[Painter] cannot load picture '" + path + "': " + IMG_GetError());
+        return 0;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    textures_.push_back(texture);
+    const auto id = static_cast<TextureId>(textures_.size());
+    byPath_.emplace(path, id);
+    return id;
+}
+
+void TextureStore::Unload(TextureId id) {
+    if (id == 0 || id > textures_.size() || !textures_[id - 1]) return;
+    SDL_DestroyTexture(textures_[id - 1]);
+    textures_[id - 1] = nullptr;
+    std::erase_if(byPath_, [id](const auto& kv) { return kv.second == id; });
+}
+
+SDL_Texture* TextureStore::Find(TextureId id) const {
+    return (id == 0 || id > textures_.size()) ? nullptr : textures_[id - 1];
+}
+
+}  // namespace engine::render
