@@ -393,6 +393,16 @@ void World::RefreshTree(GameObject* root) {
     }
 }
 
+void World::Destroy(GameObject* go, float delay) {
+    if (!go) return;
+    S().pendingDestroys.push_back({go->handle(), {}, Time::TimeSinceStart() + std::max(0.0f, delay)});
+}
+
+void World::Destroy(Component* c, float delay) {
+    if (!c) return;
+    S().pendingDestroys.push_back({{}, c->handle(), Time::TimeSinceStart() + std::max(0.0f, delay)});
+}
+
 void World::DestroyImmediate(GameObject* go) {
     if (go && detail::ResolveObject(go->handle())) detail::Access::DestroyObjectNow(go);
 }

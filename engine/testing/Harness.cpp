@@ -8,7 +8,7 @@
 #include "engine/core/Settings.h"
 #include "engine/loop/Engine.h"
 
-namespace engine::testing {
+namespace engine::testkit {
 
 std::string MakeTempDir(const std::string& prefix) {
     std::string templ = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
@@ -66,4 +66,4 @@ void Harness::PointerUp(Vec2 p, int pointer) { Push(InputEvent::Kind::PointerUp,
 void Harness::Key(int k) { Push(InputEvent::Kind::KeyDown, {}, 0, k); }
 void Harness::Back() { Push(InputEvent::Kind::BackKey, {}, 0); }
 
-}  // namespace engine::testing
+}  // namespace engine::testkit

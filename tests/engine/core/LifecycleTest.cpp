@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestComponents.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/testing/Harness.h"
@@ -11,15 +12,15 @@ using enginetest::Journal;
 using enginetest::Recorder;
 
 namespace {
-testing::HarnessOptions Options() {
-    testing::HarnessOptions o;
+testkit::HarnessOptions Options() {
+    testkit::HarnessOptions o;
     o.resourceDir = RAVLUNE_TEST_FIXTURES "/resources";
     return o;
 }
 }  // namespace
 
 TEST(Lifecycle, HooksRunInTheDocumentedOrder) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     Journal().clear();
     GameObject* go = World::CreateGameObject("A");
     auto* r = go->AddComponent<Recorder>();
@@ -34,7 +35,7 @@ TEST(Lifecycle, HooksRunInTheDocumentedOrder) {
 }
 
 TEST(Lifecycle, InactiveObjectsWakeWhenActivated) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     Journal().clear();
     GameObject* go = World::CreateGameObject("A");
     go->SetActive(false);
@@ -51,7 +52,7 @@ TEST(Lifecycle, InactiveObjectsWakeWhenActivated) {
 }
 
 TEST(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesReadEmpty) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     GameObject* go = World::CreateGameObject("Doomed");
     GameObject* child = World::CreateGameObject("Kid", &go->transform);
     auto* r = child->AddComponent<Recorder>();
@@ -70,7 +71,7 @@ TEST(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesReadEmpty) {
 }
 
 TEST(Lifecycle, DestroyWithDelayWaitsGameTime) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     Ref<GameObject> ref = World::CreateGameObject("Later");
     World::Destroy(ref.Get(), 0.5f);
     h.Step(29);
@@ -80,7 +81,7 @@ TEST(Lifecycle, DestroyWithDelayWaitsGameTime) {
 }
 
 TEST(Lifecycle, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     ASSERT_EQ(SceneManager::LoadSceneNow("WithTemplate"), "");
     Prefab pair = Resources::LoadTemplate("Prefabs/Pair");
     ASSERT_TRUE(pair);
@@ -106,7 +107,7 @@ TEST(Lifecycle, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
 }
 
 TEST(Lifecycle, LookupsFollowSceneThenHierarchyOrder) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     ASSERT_EQ(SceneManager::LoadSceneNow("First"), "");
     ASSERT_EQ(SceneManager::LoadSceneNow("Overlay", LoadSceneMode::Additive), "");
     auto all = World::FindObjectsOfType<Recorder>();
@@ -119,7 +120,7 @@ TEST(Lifecycle, LookupsFollowSceneThenHierarchyOrder) {
 }
 
 TEST(Lifecycle, SceneReferencesResolveToTheLoadedObjects) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     ASSERT_EQ(SceneManager::LoadSceneNow("First"), "");
     GameObject* child = World::Find("Child");
     ASSERT_NE(child, nullptr);

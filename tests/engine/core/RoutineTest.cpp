@@ -8,8 +8,8 @@
 using namespace engine;
 
 namespace {
-testing::HarnessOptions Options() {
-    testing::HarnessOptions o;
+testkit::HarnessOptions Options() {
+    testkit::HarnessOptions o;
     o.resourceDir = RAVLUNE_TEST_FIXTURES "/resources";
     return o;
 }
@@ -51,7 +51,7 @@ GameObject* MakeHost(enginetest::Host** host) {
 }  // namespace
 
 TEST(Routines, FrameStepAndEndOfFrameWaitsResumeOncePerFrame) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     enginetest::Host* host;
     MakeHost(&host);
     int frames = 0, steps = 0, ends = 0;
@@ -65,7 +65,7 @@ TEST(Routines, FrameStepAndEndOfFrameWaitsResumeOncePerFrame) {
 }
 
 TEST(Routines, TimeScaleZeroStopsGameTimeAndStepsButNotRealTime) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     enginetest::Host* host;
     MakeHost(&host);
     bool game = false, real = false;
@@ -85,7 +85,7 @@ TEST(Routines, TimeScaleZeroStopsGameTimeAndStepsButNotRealTime) {
 }
 
 TEST(Routines, GameSecondsFollowTheTimeScale) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     enginetest::Host* host;
     MakeHost(&host);
     bool done = false;
@@ -99,7 +99,7 @@ TEST(Routines, GameSecondsFollowTheTimeScale) {
 }
 
 TEST(Routines, ConditionWaitsAndNestedRoutines) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     enginetest::Host* host;
     MakeHost(&host);
     bool flag = false, done = false;
@@ -121,7 +121,7 @@ TEST(Routines, ConditionWaitsAndNestedRoutines) {
 }
 
 TEST(Routines, StopWithTheirComponentOrWhenTheObjectIsDeactivated) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     enginetest::Host* host;
     GameObject* go = MakeHost(&host);
     int a = 0;
@@ -141,7 +141,7 @@ TEST(Routines, StopWithTheirComponentOrWhenTheObjectIsDeactivated) {
 }
 
 TEST(Routines, StartingOnAnInactiveObjectIsRefused) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     enginetest::Host* host;
     GameObject* go = MakeHost(&host);
     go->SetActive(false);

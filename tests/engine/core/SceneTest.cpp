@@ -3,21 +3,22 @@
 
 #include "TestComponents.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;
 
 namespace {
-testing::HarnessOptions Options() {
-    testing::HarnessOptions o;
+testkit::HarnessOptions Options() {
+    testkit::HarnessOptions o;
     o.resourceDir = RAVLUNE_TEST_FIXTURES "/resources";
     return o;
 }
 }  // namespace
 
 TEST(Scenes, ReplacingLoadKeepsOnlyDontDestroyOnLoadObjects) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     ASSERT_EQ(SceneManager::LoadSceneNow("First"), "");
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "First");
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 0);
@@ -33,7 +34,7 @@ TEST(Scenes, ReplacingLoadKeepsOnlyDontDestroyOnLoadObjects) {
 }
 
 TEST(Scenes, AdditiveLoadStacksAndUnloadRemoves) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     ASSERT_EQ(SceneManager::LoadSceneNow("First"), "");
     ASSERT_EQ(SceneManager::LoadSceneNow("Overlay", LoadSceneMode::Additive), "");
     EXPECT_EQ(SceneManager::sceneCount(), 2);
@@ -48,7 +49,7 @@ TEST(Scenes, AdditiveLoadStacksAndUnloadRemoves) {
 }
 
 TEST(Scenes, DeferredLoadHappensAtTheEndOfTheFrameAndNotifies) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     ASSERT_EQ(SceneManager::LoadSceneNow("First"), "");
     std::vector<std::string> loaded;
     SceneManager::SubscribeSceneLoaded([&](Scene s, LoadSceneMode) { loaded.push_back(s.name()); });
@@ -67,7 +68,7 @@ TEST(Scenes, DeferredLoadHappensAtTheEndOfTheFrameAndNotifies) {
 }
 
 TEST(Scenes, OwnedSubscriptionsEndWithTheirOwner) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     GameObject* go = World::CreateGameObject("Listener");
     auto* host = go->AddComponent<enginetest::Host>();
     int calls = 0;
@@ -81,7 +82,7 @@ TEST(Scenes, OwnedSubscriptionsEndWithTheirOwner) {
 }
 
 TEST(Scenes, BrokenFilesFailWithOneClearErrorAndChangeNothing) {
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     ASSERT_EQ(SceneManager::LoadSceneNow("First"), "");
     struct Case {
         const char* scene;
@@ -107,6 +108,6 @@ TEST(Scenes, ResourceNamesCannotLeaveTheFolder) {
         EXPECT_FALSE(Resources::IsSafeName(bad)) << bad;
     EXPECT_TRUE(Resources::IsSafeName("Menu IPad"));
     EXPECT_TRUE(Resources::IsSafeName("GameDatabase/SongCSVDatabase"));
-    testing::Harness h(Options());
+    testkit::Harness h(Options());
     EXPECT_NE(SceneManager::LoadSceneNow("../scenes/First"), "");
 }

@@ -11,7 +11,7 @@
 using namespace engine;
 
 TEST(Settings, ValuesSurviveAReopen) {
-    std::string dir = testing::MakeTempDir();
+    std::string dir = testkit::MakeTempDir();
     Settings::Open(dir);
     EXPECT_EQ(Settings::GetInt("Sound", 1), 1);
     Settings::SetInt("Sound", 0);
@@ -26,7 +26,7 @@ TEST(Settings, ValuesSurviveAReopen) {
 }
 
 TEST(Settings, ADamagedFileIsKeptAsideAndTheBackupUsed) {
-    std::string dir = testing::MakeTempDir();
+    std::string dir = testkit::MakeTempDir();
     Settings::Open(dir);
     Settings::SetInt("Vibration", 0);
     ASSERT_TRUE(Settings::Save());
@@ -41,7 +41,7 @@ TEST(Settings, ADamagedFileIsKeptAsideAndTheBackupUsed) {
 }
 
 TEST(Files, AtomicWriteReplacesAndKeepsThePreviousFile) {
-    std::string dir = testing::MakeTempDir();
+    std::string dir = testkit::MakeTempDir();
     std::string path = dir + "/f.txt";
     ASSERT_TRUE(WriteFileAtomically(path, "one"));
     ASSERT_TRUE(WriteFileAtomically(path, "two"));

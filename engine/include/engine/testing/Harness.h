@@ -6,7 +6,7 @@
 
 #include "engine/core/Math.h"
 
-namespace engine::testing {
+namespace engine::testkit {
 
 struct HarnessOptions {
     std::string resourceDir;        // the resources to load scenes from
@@ -50,4 +50,4 @@ private:
 // A fresh, empty temporary folder.
 std::string MakeTempDir(const std::string& prefix = "ravlune-test");
 
-}  // namespace engine::testing
+}  // namespace engine::testkit
