@@ -90,43 +90,43 @@ std::map<std::uint32_t, Candidate> Candidates(const Composition& song) {
   return byTick;
 }
 
-bool FarEnough(const std::map<std::uint32_t, double>& chosen, double seconds, double gap) {
-  for (const auto& [tick, s] : chosen)
-    if (std::fabs(s - seconds) < gap - 1e-9) return false;
-  return true;
-}
-
 ChartTab BuildTab(const TabRule& rule, const Composition& song, const std::map<std::uint32_t, Candidate>& all,
                   const TempoMap& tempo) {
-  ChartTab tab{rule.name, rule.gapSeconds, {}};
-  std::map<std::uint32_t, double> chosen;  // tick -> seconds
+  // Each bar gets its budget; then the strongest hits of the whole song are placed first, so a
+  // weak off-beat at the end of one bar can never crowd out the next bar's downbeat.
+  struct Slot {
+    const Candidate* candidate;
+    std::size_t bar;
+  };
+  std::vector<int> allowed;
+  std::vector<Slot> slots;
   double carried = 0.0;
   for (const SectionSpan& span : song.sections) {
     for (int b = 0; b < span.bars; ++b) {
       const std::uint32_t from = span.startTick + static_cast<std::uint32_t>(b) * song.TicksPerBar();
-      const std::uint32_t to = from + song.TicksPerBar();
       const double wanted = carried + Budget(rule, span, b);
-      const int allowed = static_cast<int>(std::floor(wanted + 1e-9));
-      carried = wanted - allowed;
-      std::vector<const Candidate*> bar;
-      for (auto it = all.lower_bound(from); it != all.end() && it->first < to; ++it)
-        if (it->second.score >= rule.minScore) bar.push_back(&it->second);
-      std::stable_sort(bar.begin(), bar.end(), [](const Candidate* a, const Candidate* b) { return a->score > b->score; });
-      int taken = 0;
-      for (const Candidate* c : bar) {
-        if (taken >= allowed) break;
-        const double seconds = tempo.Seconds(c->tick);
-        // only neighbours can be too close; look at the chosen ticks around this one
-        std::map<std::uint32_t, double> near;
-        auto hi = chosen.lower_bound(c->tick);
-        if (hi != chosen.end()) near.insert(*hi);
-        if (hi != chosen.begin()) near.insert(*std::prev(hi));
-        if (!FarEnough(near, seconds, rule.gapSeconds)) continue;
-        chosen[c->tick] = seconds;
-        tab.notes.push_back(c->note);
-        ++taken;
-      }
+      allowed.push_back(static_cast<int>(std::floor(wanted + 1e-9)));
+      carried = wanted - allowed.back();
+      for (auto it = all.lower_bound(from); it != all.end() && it->first < from + song.TicksPerBar(); ++it)
+        if (it->second.score >= rule.minScore) slots.push_back({&it->second, allowed.size() - 1});
     }
+  }
+  std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.candidate->score > b.candidate->score; });
+
+  ChartTab tab{rule.name, rule.gapSeconds, {}};
+  std::vector<int> taken(allowed.size(), 0);
+  std::map<std::uint32_t, double> chosen;  // tick -> seconds
+  for (const Slot& slot : slots) {
+    if (taken[slot.bar] >= allowed[slot.bar]) continue;
+    const Candidate* c = slot.candidate;
+    const double seconds = tempo.Seconds(c->tick);
+    // only the chosen neighbours on either side can be too close
+    auto next = chosen.lower_bound(c->tick);
+    if (next != chosen.end() && next->second - seconds < rule.gapSeconds - 1e-9) continue;
+    if (next != chosen.begin() && seconds - std::prev(next)->second < rule.gapSeconds - 1e-9) continue;
+    chosen[c->tick] = seconds;
+    tab.notes.push_back(c->note);
+    ++taken[slot.bar];
   }
   std::sort(tab.notes.begin(), tab.notes.end(), [](const ChartNote& a, const ChartNote& b) { return a.tick < b.tick; });
   return tab;

@@ -221,8 +221,15 @@ class Builder {
   }
 
   // --- chords and pad ------------------------------------------------------------------------
+  std::vector<int> ChordTones(int root, int size) const {
+    const int base = plan_.tonic + 12 * plan_.voices.chordOctave;
+    if (!plan_.voices.powerChords) return ChordNotes(base, plan_.scale, root, size);
+    const int note = ScaleNote(base, plan_.scale, root);
+    return {note, note + 7, note + 12};
+  }
+
   void Chord(Part& part, std::uint32_t tick, std::uint32_t length, int root, int velocity, Role role, bool accent, int size) {
-    const auto notes = ChordNotes(plan_.tonic + 12 * plan_.voices.chordOctave, plan_.scale, root, size);
+    const auto notes = ChordTones(root, size);
     for (std::size_t i = 0; i < notes.size(); ++i)
       Add(part, tick, length, notes[i], velocity - static_cast<int>(i) * 3, role, accent && i == 0);
   }
@@ -266,7 +273,7 @@ class Builder {
         }
         break;
       case ChordKind::Arpeggio: {
-        const auto notes = ChordNotes(plan_.tonic + 12 * plan_.voices.chordOctave, plan_.scale, root, size);
+        const auto notes = ChordTones(root, size);
         int k = 0;
         for (int s = 0; s < 16; ++s) {
           if (StepAt(plan_.chordRhythm, s) != 'x') continue;
@@ -294,11 +301,12 @@ class Builder {
     if (span.kind == SectionKind::Verse && b == span.bars - 1) return;  // leave room for the fill
     const int phraseBar = b % 2;
     const bool answer = (b / 2) % 2 == 1;  // every second phrase ends elsewhere, so it answers the first
+    const int lift = (b / 2) % 4 == 2 ? 2 : 0;  // the third phrase of four sits a third higher
     const int leadTonic = plan_.tonic + 12 * plan_.voices.leadOctave;
     for (std::size_t i = 0; i < motif->notes.size(); ++i) {
       const Motif::Step& n = motif->notes[i];
       if (n.step / 16 != phraseBar) continue;
-      int degree = n.degree;
+      int degree = n.degree + lift;
       const bool lastOfPhrase = i + 1 == motif->notes.size();
       if (lastOfPhrase && answer) degree = 7;  // resolve to the tonic an octave up
       if (n.step % 8 == 0 || lastOfPhrase) {

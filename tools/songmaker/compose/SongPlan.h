@@ -37,6 +37,7 @@ struct Voicing {
   int chordOctave = 0;
   int leadOctave = 1;
   int chordSize = 3;
+  bool powerChords = false;  // root, fifth and octave instead of stacked thirds (guitars)
 };
 
 struct SongPlan {

@@ -27,7 +27,8 @@ SongPlan CopperHorizon() {
   p.chordRhythm = "x-----x-x-----x-";
   p.leadRhythmA = "x---x---x-x-x-------x---x-x-----";
   p.leadRhythmB = "x-x-x-x-x-------x-x-x-x-x-------";
-  p.voices = {.bass = 34, .chords = 29, .pad = 48, .lead = 30, .bassOctave = -2, .chordOctave = -1, .leadOctave = 1};
+  p.voices = {.bass = 34, .chords = 29, .pad = 48, .lead = 30, .bassOctave = -2, .chordOctave = -1, .leadOctave = 1, .chordSize = 3,
+              .powerChords = true};
   p.form = {{SectionKind::Intro, 4}, {SectionKind::Verse, 8}, {SectionKind::Build, 4}, {SectionKind::Drop, 8},
             {SectionKind::Break, 4}, {SectionKind::Verse, 8}, {SectionKind::Build, 4}, {SectionKind::Drop, 8},
             {SectionKind::Outro, 4}};
