@@ -1,0 +1,52 @@
+#include "meta/nrbf/Graph.h"
+
+#include "meta/nrbf/FormatError.h"
+
+namespace nrbf {
+
+const Value* ClassObject::Member(std::string_view name) const {
+    const auto& names = metadata->memberNames;
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+        if (names[i] == name) return &values[i];
+    return nullptr;
+}
+
+const Object& Graph::Get(std::int32_t id) const {
+    auto it = objects.find(id);
+    if (it == objects.end()) throw FormatError("reference to missing object " + std::to_string(id));
+    return it->second;
+}
+
+static std::int32_t ReferencedId(const Value& v, const char* expected) {
+    if (!v.IsReference()) throw FormatError(std::string("expected a reference to ") + expected);
+    return v.id;
+}
+
+const ClassObject& Graph::ClassAt(const Value& v) const {
+    const auto* c = std::get_if<ClassObject>(&Get(ReferencedId(v, "a class")));
+    if (!c) throw FormatError("object " + std::to_string(v.id) + " is not a class");
+    return *c;
+}
+
+const ArrayObject& Graph::ArrayAt(const Value& v) const {
+    const auto* a = std::get_if<ArrayObject>(&Get(ReferencedId(v, "an array")));
+    if (!a) throw FormatError("object " + std::to_string(v.id) + " is not an array");
+    return *a;
+}
+
+std::optional<std::string> Graph::StringAt(const Value& v) const {
+    if (v.IsNull()) return std::nullopt;
+    const auto* s = std::get_if<StringObject>(&Get(ReferencedId(v, "a string")));
+    if (!s) throw FormatError("object " + std::to_string(v.id) + " is not a string");
+    return s->value;
+}
+
+const ClassObject& Graph::Root() const { return ClassAt(Value::Reference(rootId)); }
+
+std::string Graph::LibraryOf(const ClassObject& c) const {
+    if (!c.metadata->libraryId) return {};
+    auto it = libraries.find(*c.metadata->libraryId);
+    return it == libraries.end() ? std::string{} : it->second;
+}
+
+}  // namespace nrbf
