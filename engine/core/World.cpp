@@ -147,8 +147,10 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
     Component* c = World::AddDormantComponent(this, type);
-    if (c) World::RefreshComponent(c);
-    return c;
+    if (!c) return nullptr;
+    Handle h = c->handle();
+    World::RefreshComponent(c);
+    return detail::ResolveComponent(h);  // Awake may have destroyed it (or its object)
 }
 
 void World::Wake(GameObject* root) { RefreshTree(root); }
