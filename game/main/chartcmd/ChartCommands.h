@@ -1,0 +1,17 @@
+#pragma once
+// The `chart` and `analyze` subcommands.
+//   chart FILE [TAB]: decodes a level chart as the game does and prints the tab's notes, one a
+//     line (time and duration in seconds, then every other field), and the tempo.
+//   analyze MP3: decodes an MP3 as the game does, finds its onsets as an own-song level would,
+//     prints each onset time in seconds on its own line, then a summary line with the count, the
+//     estimated tempo and how long decoding and analysis took.
+#include <iosfwd>
+#include <string>
+
+// 0 on success; 1 when the file cannot be read or the chart is refused; 2 for an unknown tab name.
+int RunChartCommand(const std::string& file, const std::string& tab);
+int RunChartCommand(const std::string& file, const std::string& tab, std::ostream& out, std::ostream& err);
+
+// 0 on success; 1 when the file cannot be decoded.
+int RunAnalyzeCommand(const std::string& mp3);
+int RunAnalyzeCommand(const std::string& mp3, std::ostream& out, std::ostream& err);
