@@ -110,6 +110,43 @@ TEST_P(EverySong, AudioIsAHealthyClipAndEveryTabFitsInIt) {
   }
 }
 
+// Share of the notes at which the mix gets brighter: the 20 ms after the note hold more first-
+// difference energy (attacks, not sustained bass and pads) than the 20 ms before it. A chart on the
+// music's hits scores high; the same chart shifted by 0.1 s scores far lower.
+double ShareOfRises(const engine::audio::AudioClip& clip, const std::vector<NoteData>& notes, double shift) {
+  const auto window = static_cast<std::int64_t>(0.02 * clip.sampleRate);
+  auto energy = [&](std::int64_t from) {
+    double sum = 0;
+    for (std::int64_t f = std::max<std::int64_t>(0, from); f < std::min(from + window, clip.Frames()); ++f)
+      for (int c = 0; c < clip.channels; ++c) {
+        // first difference: weighs the bright attack of a hit over sustained bass and pads
+        const std::size_t i = static_cast<std::size_t>(f * clip.channels + c);
+        const float s = clip.samples[i] - (f > 0 ? clip.samples[i - static_cast<std::size_t>(clip.channels)] : 0.0f);
+        sum += static_cast<double>(s) * s;
+      }
+    return sum;
+  };
+  int rises = 0;
+  for (const NoteData& n : notes) {
+    const auto at = static_cast<std::int64_t>((n.timeAppear + shift) * clip.sampleRate);
+    rises += energy(at) > 1.2 * energy(at - window);
+  }
+  return notes.empty() ? 0.0 : static_cast<double>(rises) / static_cast<double>(notes.size());
+}
+
+TEST_P(EverySong, TheAudioHitsWhereTheEasyNotesAre) {
+  const SongRow& r = GetParam();
+  const SongFilesOnDisk f = Locate(r);
+  const auto decoded = engine::audio::DecodeMp3File(f.audio);
+  ASSERT_TRUE(decoded.Ok()) << decoded.error;
+  const Decoded easy = Notes(ReadBytes(f.chart), NoteTab::Easy);
+  const double onTime = ShareOfRises(*decoded.clip, easy.notes, 0.0);
+  const double late = ShareOfRises(*decoded.clip, easy.notes, 0.1);
+  const double early = ShareOfRises(*decoded.clip, easy.notes, -0.1);
+  EXPECT_GE(onTime, 0.7) << "the audio does not hit where the chart's notes are";
+  EXPECT_GE(onTime, std::max(late, early) + 0.3) << "on time " << onTime << ", 0.1 s late " << late << ", early " << early;
+}
+
 std::vector<double> GroundTruth(const std::string& fileName) {
   std::istringstream in(ReadText(std::string(RAVLUNE_SONGMAKER_OUT) + "/" + fileName + ".onsets.txt"));
   std::vector<double> times;

@@ -1,6 +1,7 @@
 #pragma once
 // A reader of the song database written for the content check, independent of the game's own:
 // 12 comma-separated columns, header line first, no quoting.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ struct SongRow {
   int cost = 0, unlockType = 0, order = 0, isHard = 0, progression = 0;
   bool IsLocal() const { return nameOnCloud == "local"; }
 };
+
+// GoogleTest names a failing row by its id.
+inline void PrintTo(const SongRow& row, std::ostream* os) { *os << row.id; }
 
 struct SongTable {
   std::string header;

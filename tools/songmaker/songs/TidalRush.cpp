@@ -21,7 +21,7 @@ SongPlan TidalRush() {
   p.chords = {0, 5, 2, 6};
   p.groove = {.kit = 24, .kick = "X...X...X...X...", .snare = "....X.......X...", .clap = "....x.......x...",
               .hat = "x...x...x...x...", .openHat = "..x...x...x...x.", .snareNote = 40, .hatNote = 44};
-  p.bassRhythm = "..r-..r-..r-..o-";
+  p.bassRhythm = "..r...r...r...o.";
   p.chordKind = ChordKind::Stabs;
   p.chordRhythm = "x-.x-.x-..x-.x-.";
   p.leadRhythmA = "x-------x---x---x-x-x-------....";
