@@ -7,8 +7,6 @@
 namespace Lumetra::ContentReader {
 namespace {
 
-constexpr std::size_t kChunkHeaderBytes = 8;
-
 std::string At(std::size_t pos) { return " at byte " + std::to_string(pos); }
 
 void AppendText(std::string& into, std::span<const std::uint8_t> text) {
