@@ -36,7 +36,7 @@ function(ravlune_test)
     RAVLUNE_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     RAVLUNE_RESOURCE_DIR="${RAVLUNE_RESOURCE_DIR}"
     RAVLUNE_CONTENT_DIR="${RAVLUNE_CONTENT_DIR}")
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
 
 # ravlune_bench(NAME name SOURCES ... LIBS ...): one Google Benchmark executable.
