@@ -48,7 +48,9 @@ std::int32_t ByteReader::Count(const char* what) {
     return n;
 }
 
-std::string ByteReader::LengthPrefixedString() {
+std::string ByteReader::LengthPrefixedString() { return std::string(LengthPrefixedStringView()); }
+
+std::string_view ByteReader::LengthPrefixedStringView() {
     std::uint32_t length = 0;
     for (int i = 0;; ++i) {
         if (i == 5) throw FormatError("string length prefix longer than 5 bytes");
@@ -58,7 +60,7 @@ std::string ByteReader::LengthPrefixedString() {
         if ((b & 0x80) == 0) break;
     }
     Need(length);
-    std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
+    std::string_view s(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
     pos_ += length;
     return s;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace nrbf {
 
@@ -30,6 +31,8 @@ public:
 
     // A length-prefixed string: 7-bit variable-length byte count (at most 5 bytes), then UTF-8.
     std::string LengthPrefixedString();
+    // The same as a view into the bytes read.
+    std::string_view LengthPrefixedStringView();
 
     // One UTF-8 encoded character (the stream's Char), returned as its code unit bytes.
     std::string Utf8Char();

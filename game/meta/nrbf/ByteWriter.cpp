@@ -6,7 +6,9 @@ namespace nrbf {
 
 void ByteWriter::I32(std::int32_t v) {
     auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                               static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+    bytes_.insert(bytes_.end(), b, b + 4);
 }
 
 void ByteWriter::LengthPrefixedString(std::string_view s) {

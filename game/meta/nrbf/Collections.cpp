@@ -34,9 +34,9 @@ std::optional<std::vector<std::string>> ReadStringList(const Graph& graph, const
         throw FormatError("list size beyond its items");
     result.reserve(size);
     for (std::int32_t i = 0; i < size; ++i) {
-        auto s = graph.StringAt(array.elements[i]);
+        auto s = graph.StringViewAt(array.elements[static_cast<std::size_t>(i)]);
         if (!s) throw FormatError("list holds a null string");
-        result.push_back(std::move(*s));
+        result.emplace_back(*s);
     }
     return result;
 }
@@ -53,15 +53,26 @@ std::optional<std::map<std::string, std::int32_t>> ReadStringInt32Dictionary(con
     if (Int32Member(dict, "HashSize") == 0) return result;
     const Value* pairs = dict.Member("KeyValuePairs");
     if (!pairs || pairs->IsNull()) throw FormatError("dictionary without its entries");
+    // Entries share one layout, so the member positions are looked up once per layout.
+    const ClassMetadata* layout = nullptr;
+    int keyAt = -1, valueAt = -1;
     for (const Value& element : graph.ArrayAt(*pairs).elements) {
         if (element.IsNull()) throw FormatError("dictionary entry is null");
         const ClassObject& pair = graph.ClassAt(element);
-        const Value* key = pair.Member("key");
-        if (!key) throw FormatError("dictionary entry without a key");
-        auto k = graph.StringAt(*key);
-        if (!k) throw FormatError("dictionary key is null");
-        if (!result.emplace(std::move(*k), Int32Member(pair, "value")).second)
-            throw FormatError("dictionary key stored twice");
+        if (pair.metadata != layout) {
+            layout = pair.metadata;
+            keyAt = pair.MemberIndex("key");
+            valueAt = pair.MemberIndex("value");
+        }
+        if (keyAt < 0 || valueAt < 0) throw FormatError("dictionary entry without key or value");
+        const Value& value = pair.values[static_cast<std::size_t>(valueAt)];
+        if (!value.Is(PrimitiveType::Int32)) throw FormatError("dictionary value is not a 32-bit integer");
+        auto key = graph.StringViewAt(pair.values[static_cast<std::size_t>(keyAt)]);
+        if (!key) throw FormatError("dictionary key is null");
+        // Entries written in key order go in at the end without a search.
+        std::size_t before = result.size();
+        result.emplace_hint(result.end(), *key, static_cast<std::int32_t>(value.integer));
+        if (result.size() == before) throw FormatError("dictionary key stored twice");
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,29 +40,54 @@ struct ClassMetadata {
     std::vector<MemberType> memberTypes;    // empty when the record carried no types
 };
 
+// Objects keep their values in the graph's one pool (far fewer allocations than a vector
+// each); the spans are set once reading is complete, when the pool no longer moves.
 struct ClassObject {
-    std::shared_ptr<const ClassMetadata> metadata;
-    std::vector<Value> values;  // in the order of metadata->memberNames
+    const ClassMetadata* metadata = nullptr;  // owned by the graph
+    std::span<const Value> values;            // in the order of metadata->memberNames
+    std::uint32_t first = 0, count = 0;       // the values' place in the pool
 
     const std::string& Name() const { return metadata->name; }
     // The member of that name, or nullptr when the record has no such member.
     const Value* Member(std::string_view name) const;
+    // The position of that member, or -1.
+    int MemberIndex(std::string_view name) const;
 };
 
 struct StringObject {
-    std::string value;
+    std::string_view value;  // into the graph's copy of the stream
 };
 
 struct ArrayObject {
-    std::vector<Value> elements;  // all dimensions flattened, in stream order
+    std::span<const Value> elements;  // all dimensions flattened, in stream order
+    std::uint32_t first = 0, count = 0;
 };
 
 using Object = std::variant<ClassObject, StringObject, ArrayObject>;
 
+// Owns everything it refers to (a copy of the stream's bytes among it), so it may outlive
+// the input; it moves but does not copy.
 struct Graph {
+    Graph() = default;
+    Graph(Graph&&) = default;
+    Graph& operator=(Graph&&) = default;
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+
     std::int32_t rootId = 0;
-    std::unordered_map<std::int32_t, Object> objects;
+    std::vector<std::uint8_t> bytes;
+    std::vector<Object> objects;
+    std::vector<Value> pool;
     std::unordered_map<std::int32_t, std::string> libraries;
+    std::vector<std::unique_ptr<ClassMetadata>> metadata;
+
+    // Position in `objects` + 1 by id (0: none): dense tables for the small positive and
+    // negative ids writers use, a map for any others.
+    std::vector<std::uint32_t> positiveIds, negativeIds;
+    std::unordered_map<std::int32_t, std::uint32_t> otherIds;
+
+    // The object with that id, or nullptr.
+    const Object* Find(std::int32_t id) const;
 
     // The referenced object; throws FormatError when the reference leads nowhere or to
     // another kind of object.
@@ -70,6 +96,8 @@ struct Graph {
     const ArrayObject& ArrayAt(const Value& v) const;
     // A string member: nullopt for a null, the text for a reference to a string.
     std::optional<std::string> StringAt(const Value& v) const;
+    // The same without a copy; nullopt for a null.
+    std::optional<std::string_view> StringViewAt(const Value& v) const;
     const ClassObject& Root() const;
     // The library name of a class, or empty for a system class.
     std::string LibraryOf(const ClassObject& c) const;

@@ -15,8 +15,15 @@ constexpr int kMaxDepth = 64;
 
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> bytes)
-        : in_(bytes), elementBudget_(2 * bytes.size() + 4096) {}
+    explicit Reader(std::span<const std::uint8_t> bytes) : elementBudget_(2 * bytes.size() + 4096) {
+        graph_.bytes.assign(bytes.begin(), bytes.end());
+        in_ = ByteReader(graph_.bytes);
+        // Ids of writers count from 1 up (and down, for structs); every record takes at least
+        // 5 bytes, so ids below this bound fit the dense tables.
+        denseLimit_ = bytes.size() / 5 + 2;
+        graph_.objects.reserve(bytes.size() / 16 + 4);
+        graph_.pool.reserve(bytes.size() / 8 + 4);
+    }
 
     Graph Read() {
         ReadHeader();
@@ -28,6 +35,10 @@ public:
                 continue;
             }
             ReadObjectRecord(type, 0);
+        }
+        for (Object& o : graph_.objects) {
+            if (auto* c = std::get_if<ClassObject>(&o)) c->values = {graph_.pool.data() + c->first, c->count};
+            if (auto* a = std::get_if<ArrayObject>(&o)) a->elements = {graph_.pool.data() + a->first, a->count};
         }
         graph_.Root();  // the root must exist and be a class
         return std::move(graph_);
@@ -62,8 +73,24 @@ private:
     }
 
     void Store(std::int32_t id, Object object) {
-        if (!graph_.objects.emplace(id, std::move(object)).second)
-            throw FormatError("object id " + std::to_string(id) + " defined twice");
+        std::uint32_t* slot = nullptr;
+        auto dense = [&](std::vector<std::uint32_t>& table, std::size_t at) {
+            if (at >= table.size()) table.resize(std::max(at + 1, 2 * table.size()));
+            slot = &table[at];
+        };
+        if (id > 0 && static_cast<std::size_t>(id) < denseLimit_) dense(graph_.positiveIds, static_cast<std::size_t>(id));
+        else if (id < 0 && id > -static_cast<std::int64_t>(denseLimit_)) dense(graph_.negativeIds, static_cast<std::size_t>(-static_cast<std::int64_t>(id)));
+        else slot = &graph_.otherIds[id];
+        if (*slot != 0) throw FormatError("object id " + std::to_string(id) + " defined twice");
+        graph_.objects.push_back(std::move(object));
+        *slot = static_cast<std::uint32_t>(graph_.objects.size());
+    }
+
+    // Reserves `count` values in the pool and returns where they start.
+    std::uint32_t Reserve(std::size_t count) {
+        auto first = static_cast<std::uint32_t>(graph_.pool.size());
+        graph_.pool.resize(graph_.pool.size() + count);
+        return first;
     }
 
     // Reads a record that defines an object and returns the object's id.
@@ -77,13 +104,13 @@ private:
             case RecordType::ClassWithMembersAndTypes: return ReadClass(true, true, depth);
             case RecordType::BinaryObjectString: {
                 std::int32_t id = in_.I32();
-                Store(id, StringObject{in_.LengthPrefixedString()});
+                Store(id, StringObject{in_.LengthPrefixedStringView()});
                 return id;
             }
             case RecordType::BinaryArray: return ReadBinaryArray(depth);
             case RecordType::ArraySinglePrimitive: return ReadArraySinglePrimitive();
-            case RecordType::ArraySingleObject: return ReadArraySingle(false, depth);
-            case RecordType::ArraySingleString: return ReadArraySingle(true, depth);
+            case RecordType::ArraySingleObject:
+            case RecordType::ArraySingleString: return ReadArraySingle(depth);
             default:
                 throw FormatError("unexpected record type " + std::to_string(static_cast<int>(type)) +
                                   " at byte " + std::to_string(in_.Position() - 1));
@@ -120,7 +147,9 @@ private:
     }
 
     std::int32_t ReadClass(bool typed, bool hasLibrary, int depth) {
-        auto meta = std::make_shared<ClassMetadata>();
+        auto owned = std::make_unique<ClassMetadata>();
+        ClassMetadata* meta = owned.get();
+        graph_.metadata.push_back(std::move(owned));
         std::int32_t id = in_.I32();
         meta->name = in_.LengthPrefixedString();
         std::int32_t count = in_.Count("member count");
@@ -140,7 +169,7 @@ private:
         }
         if (!metadata_.emplace(id, meta).second)
             throw FormatError("object id " + std::to_string(id) + " defined twice");
-        return ReadClassValues(id, std::move(meta), depth);
+        return ReadClassValues(id, meta, depth);
     }
 
     std::int32_t ReadClassWithId(int depth) {
@@ -151,16 +180,18 @@ private:
         return ReadClassValues(id, it->second, depth);
     }
 
-    std::int32_t ReadClassValues(std::int32_t id, std::shared_ptr<const ClassMetadata> meta, int depth) {
+    std::int32_t ReadClassValues(std::int32_t id, const ClassMetadata* meta, int depth) {
         ClassObject object;
-        object.values.reserve(meta->memberNames.size());
-        for (std::size_t i = 0; i < meta->memberNames.size(); ++i) {
-            if (!meta->memberTypes.empty() && meta->memberTypes[i].type == BinaryType::Primitive)
-                object.values.push_back(ReadPrimitive(meta->memberTypes[i].primitive));
-            else
-                object.values.push_back(ReadValueRecord(depth));
+        object.metadata = meta;
+        object.count = static_cast<std::uint32_t>(meta->memberNames.size());
+        object.first = Reserve(object.count);
+        // Values go in by index: objects nested in a member add their own values behind these.
+        for (std::size_t i = 0; i < object.count; ++i) {
+            Value v = !meta->memberTypes.empty() && meta->memberTypes[i].type == BinaryType::Primitive
+                          ? ReadPrimitive(meta->memberTypes[i].primitive)
+                          : ReadValueRecord(depth);
+            graph_.pool[object.first + i] = v;
         }
-        object.metadata = std::move(meta);
         Store(id, std::move(object));
         return id;
     }
@@ -205,38 +236,41 @@ private:
         }
     }
 
-    // Elements of an array whose items are records; runs of nulls may be compressed.
-    std::vector<Value> ReadElementRecords(std::size_t count, int depth) {
-        std::vector<Value> elements;
-        elements.reserve(std::min(count, in_.Remaining()));
-        while (elements.size() < count) {
+    // Elements of an array whose items are records; runs of nulls may be compressed. The
+    // count has been spent from the budget, so the reservation is bounded.
+    ArrayObject ReadElementRecords(std::size_t count, int depth) {
+        ArrayObject array;
+        array.count = static_cast<std::uint32_t>(count);
+        array.first = Reserve(count);  // all null until filled
+        std::size_t filled = 0;
+        while (filled < count) {
             auto type = static_cast<RecordType>(in_.U8());
             std::size_t nulls = 0;
             if (type == RecordType::ObjectNullMultiple256) nulls = in_.U8();
             else if (type == RecordType::ObjectNullMultiple) nulls = static_cast<std::size_t>(in_.Count("null run"));
             if (type == RecordType::ObjectNullMultiple256 || type == RecordType::ObjectNullMultiple) {
-                if (nulls > count - elements.size()) throw FormatError("run of nulls past the end of an array");
-                elements.resize(elements.size() + nulls);
+                if (nulls > count - filled) throw FormatError("run of nulls past the end of an array");
+                filled += nulls;
                 continue;
             }
+            Value v;
             switch (type) {
                 case RecordType::BinaryLibrary: ReadLibrary(); continue;
-                case RecordType::ObjectNull: elements.push_back(Value::Null()); break;
-                case RecordType::MemberReference: elements.push_back(Value::Reference(in_.I32())); break;
-                case RecordType::MemberPrimitiveTyped: elements.push_back(ReadPrimitive(ReadPrimitiveType())); break;
-                default: elements.push_back(Value::Reference(ReadObjectRecord(type, depth + 1))); break;
+                case RecordType::ObjectNull: v = Value::Null(); break;
+                case RecordType::MemberReference: v = Value::Reference(in_.I32()); break;
+                case RecordType::MemberPrimitiveTyped: v = ReadPrimitive(ReadPrimitiveType()); break;
+                default: v = Value::Reference(ReadObjectRecord(type, depth + 1)); break;
             }
+            graph_.pool[array.first + filled++] = v;
         }
-        return elements;
+        return array;
     }
 
-    std::int32_t ReadArraySingle(bool strings, int depth) {
+    std::int32_t ReadArraySingle(int depth) {
         std::int32_t id = in_.I32();
         std::size_t length = static_cast<std::size_t>(in_.Count("array length"));
         Spend(length);
-        ArrayObject array{ReadElementRecords(length, depth)};
-        (void)strings;  // the element records say what they are
-        Store(id, std::move(array));
+        Store(id, ReadElementRecords(length, depth));
         return id;
     }
 
@@ -256,22 +290,23 @@ private:
         }
     }
 
-    std::vector<Value> ReadPrimitiveElements(std::size_t length, PrimitiveType t) {
+    ArrayObject ReadPrimitiveElements(std::size_t length, PrimitiveType t) {
         if (t == PrimitiveType::Null || t == PrimitiveType::String)
             throw FormatError("array of primitive type " + std::to_string(static_cast<int>(t)));
         if (length > in_.Remaining() / MinimumSize(t)) throw FormatError("primitive array longer than the stream");
         Spend(length);
-        std::vector<Value> elements;
-        elements.reserve(length);
-        for (std::size_t i = 0; i < length; ++i) elements.push_back(ReadPrimitive(t));
-        return elements;
+        ArrayObject array;
+        array.count = static_cast<std::uint32_t>(length);
+        array.first = Reserve(length);
+        for (std::size_t i = 0; i < length; ++i) graph_.pool[array.first + i] = ReadPrimitive(t);
+        return array;
     }
 
     std::int32_t ReadArraySinglePrimitive() {
         std::int32_t id = in_.I32();
         std::size_t length = static_cast<std::size_t>(in_.Count("array length"));
         PrimitiveType t = ReadPrimitiveType();
-        Store(id, ArrayObject{ReadPrimitiveElements(length, t)});
+        Store(id, ReadPrimitiveElements(length, t));
         return id;
     }
 
@@ -293,20 +328,19 @@ private:
         if (offsets)
             for (std::int32_t i = 0; i < rank; ++i) in_.I32();
         MemberType element = ReadMemberTypeInfo(static_cast<BinaryType>(in_.U8()));
-        ArrayObject array;
         if (element.type == BinaryType::Primitive) {
-            array.elements = ReadPrimitiveElements(total, element.primitive);
+            Store(id, ReadPrimitiveElements(total, element.primitive));
         } else {
             Spend(total);
-            array.elements = ReadElementRecords(total, depth);
+            Store(id, ReadElementRecords(total, depth));
         }
-        Store(id, std::move(array));
         return id;
     }
 
-    ByteReader in_;
     Graph graph_;
-    std::unordered_map<std::int32_t, std::shared_ptr<const ClassMetadata>> metadata_;
+    ByteReader in_{{}};
+    std::size_t denseLimit_ = 0;
+    std::unordered_map<std::int32_t, const ClassMetadata*> metadata_;
     std::size_t elementBudget_;
 };
 

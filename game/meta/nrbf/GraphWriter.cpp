@@ -54,6 +54,11 @@ std::int32_t HashSizeFor(std::size_t count) {
 
 GraphWriter::GraphWriter(std::string libraryName) : libraryName_(std::move(libraryName)) {}
 
+void GraphWriter::Reserve(std::size_t bytes, std::size_t strings) {
+    out_.Bytes().reserve(bytes);
+    stringIds_.reserve(strings);
+}
+
 void GraphWriter::Root(const ClassLayout& layout, const MemberWriter& members) {
     out_.U8(static_cast<std::uint8_t>(RecordType::SerializedStreamHeader));
     out_.I32(1);   // root id
@@ -122,7 +127,7 @@ void GraphWriter::Bool(bool v) { out_.U8(v ? 1 : 0); }
 void GraphWriter::Int32(std::int32_t v) { out_.I32(v); }
 
 void GraphWriter::String(std::string_view s) {
-    auto [it, isNew] = stringIds_.try_emplace(std::string(s), 0);
+    auto [it, isNew] = stringIds_.try_emplace(s, 0);
     if (!isNew) {
         out_.U8(static_cast<std::uint8_t>(RecordType::MemberReference));
         out_.I32(it->second);

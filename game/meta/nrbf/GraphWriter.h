@@ -37,6 +37,8 @@ public:
     using MemberWriter = std::function<void(GraphWriter&)>;
 
     explicit GraphWriter(std::string libraryName);
+    // Room for about this many bytes and strings, so a large graph is written without regrowth.
+    void Reserve(std::size_t bytes, std::size_t strings);
 
     // Writes the header and the root; `members` writes one value per member of the layout.
     void Root(const ClassLayout& layout, const MemberWriter& members);
@@ -46,6 +48,7 @@ public:
     // Member values, called from a MemberWriter in the layout's member order.
     void Bool(bool v);
     void Int32(std::int32_t v);
+    // Equal strings are written once; the text must stay alive until Finish.
     void String(std::string_view s);
     void Null();
     void Object(const ClassLayout& layout, MemberWriter members);
@@ -70,7 +73,7 @@ private:
     std::int32_t nextId_ = 1;
     std::deque<std::function<void()>> pending_;
     std::unordered_map<const ClassLayout*, std::int32_t> metadataIds_;
-    std::unordered_map<std::string, std::int32_t> stringIds_;
+    std::unordered_map<std::string_view, std::int32_t> stringIds_;
     std::int32_t comparerId_ = 0;
     std::int32_t emptyArrayId_ = 0;
 };

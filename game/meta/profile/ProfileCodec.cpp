@@ -97,10 +97,31 @@ std::optional<ShopStorage> ReadShop(const nrbf::Graph& graph, const nrbf::Value*
     return shop;
 }
 
+// About the size of the stream, so the writer does not regrow on large profiles.
+void ReserveFor(nrbf::GraphWriter& w, const ProfileStorage& s) {
+    std::size_t strings = 8, chars = 0;
+    auto list = [&](const std::vector<std::string>& l) {
+        strings += l.size();
+        for (const auto& x : l) chars += x.size();
+    };
+    auto map = [&](const std::map<std::string, std::int32_t>& m) {
+        strings += m.size();
+        for (const auto& [k, v] : m) chars += k.size() + 12;  // the entry's struct record
+    };
+    list(s.UnlockedSongIDs);
+    list(s.FavoriteSongIDs);
+    map(s.Stars);
+    if (s.HighScore) map(*s.HighScore);
+    if (s.ShopStorage) list(s.ShopStorage->UnlockedSkinIDs);
+    if (s.LocalSongPaths) list(*s.LocalSongPaths);
+    w.Reserve(4096 + chars + 10 * strings, strings);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeProfileStorage(const ProfileStorage& s) {
     nrbf::GraphWriter w(kSaveLibraryName);
+    ReserveFor(w, s);
     w.Root(kProfileStorageLayout, [&s](nrbf::GraphWriter& w) {
         w.String(s.ID);
         w.Bool(s.IsFirstTime);
