@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SongTable.h"
+#include "catalogue/RenderStamp.h"
 #include "catalogue/SongDatabase.h"
 #include "catalogue/SongFiles.h"
 #include "songs/Songs.h"
@@ -27,6 +28,22 @@ TEST(ComposerOutput, CommittedFilesAreWhatTheComposerMakes) {
   }
   EXPECT_EQ(songmaker::DatabaseText(songmaker::AllSongs()),
             ReadText(std::string(RAVLUNE_RESOURCE_DIR) + "/GameDatabase/SongCSVDatabase.csv"));
+}
+
+std::string CommittedAudio(const songmaker::SongPlan& plan) {
+  if (plan.local) return ReadText(std::string(RAVLUNE_RESOURCE_DIR) + "/Audio/Songs/" + plan.fileName + ".mp3");
+  return ReadText(std::string(RAVLUNE_CONTENT_DIR) + "/Quenby/" + plan.NameOnCloud() + ".mp3");
+}
+
+TEST(ComposerOutput, EveryMp3WasRenderedFromTheCurrentComposition) {
+  for (const songmaker::SongPlan& plan : songmaker::AllSongs()) {
+    const auto midi = songmaker::MakeSongFiles(plan).midi;
+    const std::string mp3 = CommittedAudio(plan);
+    const std::vector<std::uint8_t> mp3Bytes(mp3.begin(), mp3.end());
+    EXPECT_EQ(ReadText(std::string(RAVLUNE_SONGMAKER_OUT) + "/" + plan.fileName + ".render.txt"),
+              songmaker::RenderStamp(midi, mp3Bytes))
+        << plan.fileName << ": its MP3 is not the render of the current composition; run songmaker without --skip-audio";
+  }
 }
 
 TEST(ComposerOutput, SameCompositionSameBytes) {

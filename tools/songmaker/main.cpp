@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/SongDatabase.h"
+#include "catalogue/RenderStamp.h"
 #include "catalogue/SongFiles.h"
 #include "render/Renderer.h"
 #include "songs/Songs.h"
@@ -67,6 +68,11 @@ bool MakeSong(const SongPlan& plan, const Destinations& d, bool withAudio, const
     if (!render.ok) {
       error = render.error;
       ok = false;
+    }
+    if (ok) {
+      std::ifstream in(targets.front(), std::ios::binary);
+      const std::vector<std::uint8_t> mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ok = Write(d.out / (plan.fileName + ".render.txt"), RenderStamp(files.midi, mp3), error);
     }
     std::error_code ec;
     for (std::size_t i = 1; ok && i < targets.size(); ++i) {
