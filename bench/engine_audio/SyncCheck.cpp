@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     const double begin = SteadySeconds();
     double last = -1, worst = 0, worstSettled = 0, worstPosition = 0, sumSquares = 0;
     long frames = 0, settledFrames = 0, backwards = 0;
+    std::vector<double> errors;  // settled |engine - audio| per frame
+    double lastAudio = -1, lastNow = 0, worstStep = 0;
     double nextReport = 60;
     for (long frame = 0;; ++frame) {
         const double target = begin + frame / 60.0;
@@ -74,7 +77,14 @@ int main(int argc, char** argv) {
         const double err = std::fabs(audio->LastDisciplineError());
         worst = std::max(worst, err);
         ++frames;
+        // How unevenly the audio clock itself moves: its advance this frame against the system clock's.
+        const double audioNow = audio->ClockSeconds();
+        if (lastAudio >= 0 && elapsed > settle)
+            worstStep = std::max(worstStep, std::fabs((audioNow - lastAudio) - (now - lastNow)));
+        lastAudio = audioNow;
+        lastNow = now;
         if (elapsed > settle) {
+            errors.push_back(err);
             worstSettled = std::max(worstSettled, err);
             sumSquares += err * err;
             ++settledFrames;
@@ -101,6 +111,15 @@ int main(int argc, char** argv) {
                 audioSeconds, (audioSeconds / wall - 1) * 1e6);
     std::printf("max |engine - audio|: %.3f ms after %.0f s of settling, %.3f ms overall; rms %.3f ms\n",
                 worstSettled * 1e3, settle, worst * 1e3, std::sqrt(sumSquares / std::max(1L, settledFrames)) * 1e3);
+    std::sort(errors.begin(), errors.end());
+    auto percentile = [&](double p) {
+        return errors.empty() ? 0.0 : errors[std::min(errors.size() - 1, static_cast<std::size_t>(p * errors.size()))];
+    };
+    const auto over = errors.end() - std::upper_bound(errors.begin(), errors.end(), 0.002);
+    std::printf("percentiles of |engine - audio|: p50 %.3f ms, p99 %.3f ms, p99.9 %.3f ms; frames over 2 ms: %ld of %zu\n",
+                percentile(0.5) * 1e3, percentile(0.99) * 1e3, percentile(0.999) * 1e3, static_cast<long>(over),
+                errors.size());
+    std::printf("largest uneven step of the audio clock within one frame: %.3f ms\n", worstStep * 1e3);
     std::printf("engine time went backwards: %ld times\n", backwards);
     std::printf("max |music position - clock|: %.3f ms\n", worstPosition * 1e3);
     const bool ok = backwards == 0 && worstSettled <= 0.002;

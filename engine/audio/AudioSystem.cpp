@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -65,13 +66,13 @@ struct AudioSystem::Impl {
     ClockDiscipline discipline;
 
     // Virtual device.
-    std::int64_t virtualClock = 0;
+    std::atomic<std::int64_t> virtualClock{0};  // read by ClockFrames() from any thread
     double virtualCarry = 0;
     std::vector<float> virtualOut;
 
     std::int64_t Clock() const {
         if (device) return device->FramesAt(SteadyNanos());
-        return virtualClock;
+        return virtualClock.load(std::memory_order_acquire);
     }
 
     SourceSlot* Find(SourceId id) {
@@ -85,7 +86,7 @@ struct AudioSystem::Impl {
         c.seq = nextSeq++;
         while (!mixer.Push(c)) {
             if (!device) {
-                mixer.ApplyCommands(virtualClock);  // the main thread is the mixer here
+                mixer.ApplyCommands(virtualClock.load());  // the main thread is the mixer here
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -130,8 +131,8 @@ struct AudioSystem::Impl {
         virtualOut.resize(static_cast<std::size_t>(frames) * 2);
         for (std::int64_t done = 0; done < frames;) {
             const int n = static_cast<int>(std::min<std::int64_t>(frames - done, 1 << 20));
-            mixer.Render(virtualOut.data() + 2 * done, n, virtualClock);
-            virtualClock += n;
+            mixer.Render(virtualOut.data() + 2 * done, n, virtualClock.load());
+            virtualClock.fetch_add(n, std::memory_order_release);
             done += n;
         }
         Collect();
@@ -182,8 +183,8 @@ void AudioSystem::RenderVirtual(std::span<float> out) {
     Impl& m = *impl_;
     if (m.device) return;
     const auto frames = static_cast<std::int64_t>(out.size() / 2);
-    m.mixer.Render(out.data(), static_cast<int>(frames), m.virtualClock);
-    m.virtualClock += frames;
+    m.mixer.Render(out.data(), static_cast<int>(frames), m.virtualClock.load());
+    m.virtualClock.fetch_add(frames, std::memory_order_release);
     m.Collect();
 }
 
@@ -202,7 +203,7 @@ double AudioSystem::DisciplinedTime(double systemSeconds) {
         running = !m.paused && r.callbacks > 1 &&
                   sinceCallback < 2.0 * static_cast<double>(std::max<std::int64_t>(r.blockFrames, 256)) / SampleRate();
     } else {
-        audio = static_cast<double>(m.virtualClock) / SampleRate();
+        audio = static_cast<double>(m.virtualClock.load()) / SampleRate();
         running = !m.paused;
     }
     m.Collect();

@@ -11,8 +11,8 @@ class ClockDiscipline {
 public:
     struct Settings {
         double acquireSeconds = 2.0;     // after locking, a faster loop finds the rate quickly...
-        double acquireTau = 0.15;
-        double trackTau = 0.6;           // ...then a slow one smooths the callback jitter away
+        double acquireTau = 0.1;
+        double trackTau = 0.5;           // ...then a slower one smooths the callback jitter away
         double maxRateDeviation = 0.05;  // rate ratio kept within 1 +- this
         double relockSeconds = 0.25;     // an error this large means the audio clock jumped: re-anchor
     };
