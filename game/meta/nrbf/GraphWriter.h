@@ -19,7 +19,7 @@
 
 namespace nrbf {
 
-struct MemberSpec {
+struct LayoutMember {
     std::string name;
     MemberType type;  // for BinaryType::Class the library id is the writer's own
 };
@@ -29,7 +29,7 @@ struct MemberSpec {
 struct ClassLayout {
     std::string name;
     bool system = false;  // a core-library class: no library record
-    std::vector<MemberSpec> members;
+    std::vector<LayoutMember> members;
 };
 
 class GraphWriter {

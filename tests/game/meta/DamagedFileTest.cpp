@@ -57,9 +57,12 @@ TEST_F(DamagedFileTest, CutFilesFallBackToTheBackupOrAFreshStart) {
     ProfileStorage older = SampleStorage();
     older.Gem = 40;
     const std::vector<std::uint8_t> backup = EncodeProfileStorage(older);
-    // Every cut is refused by the decoder (ProfileCodec test); here a spread of cuts goes
-    // through the whole start-up.
-    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{17}, good.size() / 3, good.size() / 2, good.size() - 1}) {
+    // Every cut is refused by the decoder (ProfileCodec test); here every 97th cut and the
+    // last one go through the whole start-up, files and all.
+    std::vector<std::size_t> cuts;
+    for (std::size_t n = 0; n < good.size(); n += 97) cuts.push_back(n);
+    cuts.push_back(good.size() - 1);
+    for (std::size_t n : cuts) {
         SCOPED_TRACE(n);
         const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         for (bool withBackup : {true, false}) {
