@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "ClockDiscipline.h"
@@ -84,12 +82,11 @@ struct AudioSystem::Impl {
 
     void Send(Command c) {
         c.seq = nextSeq++;
+        // A full queue (thousands of commands between two blocks, or a paused device) is drained
+        // here rather than waiting for a callback that may not come.
         while (!mixer.Push(c)) {
-            if (!device) {
-                mixer.ApplyCommands(virtualClock.load());  // the main thread is the mixer here
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            if (!device) mixer.ApplyCommands(virtualClock.load());  // the main thread is the mixer here
+            else device->ApplyQueuedCommands();
         }
     }
     std::uint64_t LastSeq() const { return nextSeq - 1; }

@@ -51,6 +51,12 @@ void SdlAudioDevice::Start(Mixer* mixer) {
 
 void SdlAudioDevice::SetPaused(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
 
+void SdlAudioDevice::ApplyQueuedCommands() {
+    SDL_LockAudioDevice(device_);
+    if (mixer_) mixer_->ApplyCommands(mixedFrames_);
+    SDL_UnlockAudioDevice(device_);
+}
+
 void SdlAudioDevice::Callback(void* userdata, Uint8* stream, int length) {
     auto* self = static_cast<SdlAudioDevice*>(userdata);
     const int frames = length / static_cast<int>(2 * sizeof(float));

@@ -23,6 +23,9 @@ public:
     // Starts the callback; the mixer must live until this object is destroyed.
     void Start(Mixer* mixer);
     void SetPaused(bool paused);
+    // Lets the calling thread apply the mixer's queued commands while it holds SDL's device lock
+    // (so no callback runs meanwhile). For a full queue, e.g. while the device is paused.
+    void ApplyQueuedCommands();
 
     struct ClockReading {
         std::int64_t frames = 0;        // consumed when the last callback began

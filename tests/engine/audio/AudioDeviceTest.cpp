@@ -57,3 +57,32 @@ TEST(AudioDevice, ClockRunsAndASourcePlays) {
 
 }  // namespace
 }  // namespace engine::audio
+
+namespace engine::audio {
+namespace {
+
+// More commands than the queue holds, with nobody mixing: the main thread must not hang, and
+// the last command wins.
+void FloodWhilePaused(AudioSystem& audio) {
+    audio.SetPaused(true);
+    const SourceId s = audio.CreateSource();
+    audio.SetClip(s, std::make_shared<AudioClip>(AudioClip{"c", 1, 48000, std::vector<float>(48000, 0.1f)}));
+    for (int i = 0; i < 20000; ++i) audio.SetVolume(s, static_cast<float>(i % 100) / 100.0f);
+    audio.Play(s, 0.5);
+    EXPECT_FLOAT_EQ(audio.Volume(s), 0.99f);
+    EXPECT_EQ(audio.State(s), SourceState::Playing);
+    EXPECT_DOUBLE_EQ(audio.Position(s), 0.5);
+    audio.SetPaused(false);
+}
+
+TEST(AudioDevice, AFullCommandQueueWhilePausedDoesNotHang) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    auto device = AudioSystem::CreateDevice(error);
+    ASSERT_NE(device, nullptr) << error;
+    FloodWhilePaused(*device);
+    FloodWhilePaused(*AudioSystem::CreateVirtual());
+}
+
+}  // namespace
+}  // namespace engine::audio
