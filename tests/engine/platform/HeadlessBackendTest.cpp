@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/platform/Backend.h"
+
+namespace engine {
+namespace {
+
+BackendOptions SmallScreen() {
+    BackendOptions o;
+    o.width = 90;
+    o.height = 160;
+    o.fontPath = RAVLUNE_RESOURCE_DIR "/fonts/DejaVuSans.ttf";
+    return o;
+}
+
+TEST(HeadlessBackend, DeliversPushedEventsOnceInOrder) {
+    HeadlessBackend b(SmallScreen());
+    using K = InputEvent::Kind;
+    b.PushEvent({K::PointerDown, 0, {10, 20}, 0});
+    b.PushEvent({K::PointerMove, 0, {12, 25}, 0});
+    b.PushEvent({K::KeyDown, 0, {}, 'a'});
+    b.PushEvent({K::PointerUp, 0, {12, 25}, 0});
+
+    std::vector<InputEvent> got{{K::Quit, 0, {}, 0}};  // PollEvents appends
+    b.PollEvents(got);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].kind, K::Quit);
+    EXPECT_EQ(got[1].kind, K::PointerDown);
+    EXPECT_EQ(got[1].position, (Vec2{10, 20}));
+    EXPECT_EQ(got[2].kind, K::PointerMove);
+    EXPECT_EQ(got[3].key, 'a');
+    EXPECT_EQ(got[4].kind, K::PointerUp);
+
+    got.clear();
+    b.PollEvents(got);
+    EXPECT_TRUE(got.empty());
+}
+
+TEST(HeadlessBackend, DrawsOnlyFramesWhosePictureWasAskedFor) {
+    HeadlessBackend b(SmallScreen());
+    EXPECT_TRUE(b.IsHeadless());
+    EXPECT_EQ(b.BeginFrame(), nullptr);
+    b.EndFrame();
+
+    b.RequestPicture();
+    Painter* p = b.BeginFrame();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Width(), 90);
+    EXPECT_EQ(p->Height(), 160);
+    p->Clear(Color{0, 1, 0, 1});
+    p->DrawText("Hi", {5, 5}, 20, Color::White());
+    b.EndFrame();
+
+    EXPECT_EQ(b.BeginFrame(), nullptr);  // the request covered one frame
+    b.EndFrame();
+
+    std::vector<std::uint8_t> px(90 * 160 * 4);
+    ASSERT_TRUE(p->ReadPixels(px));  // the last picture stays readable
+    const size_t corner = (150 * 90 + 80) * 4;
+    EXPECT_EQ(px[corner + 1], 255);
+    EXPECT_EQ(px[corner], 0);
+    int white = 0;
+    for (size_t i = 0; i < px.size(); i += 4) white += px[i] > 200;
+    EXPECT_GT(white, 10);
+}
+
+TEST(HeadlessBackend, ReportsItsScreenAndRecordsDeviceRequests) {
+    HeadlessBackend b(SmallScreen());
+    EXPECT_EQ(b.ScreenWidth(), 90);
+    EXPECT_EQ(b.ScreenHeight(), 160);
+    b.Vibrate(40);
+    b.Vibrate(40);
+    EXPECT_EQ(b.VibrationCount(), 2);
+    EXPECT_TRUE(b.OpenUrl("https://example.org/privacy"));
+    EXPECT_FALSE(b.OpenUrl("file:///etc/passwd"));
+    EXPECT_EQ(b.OpenedUrls(), std::vector<std::string>{"https://example.org/privacy"});
+}
+
+TEST(HeadlessBackend, DefaultsToThePortraitSize) {
+    HeadlessBackend b(BackendOptions{});
+    EXPECT_EQ(b.ScreenWidth(), 540);
+    EXPECT_EQ(b.ScreenHeight(), 960);
+}
+
+}  // namespace
+}  // namespace engine
