@@ -138,7 +138,7 @@ void ContentServer::Serve(const std::string& path, bool head, void* response) {
     res.set_content("Internal Server Error", "text/plain");
     return;
   }
-  res.status = 200;
+  // status left unset: httplib answers 200, or 206 with Content-Range for a range request
   if (head) {
     // httplib sends no body for HEAD; the provider only declares the length
     res.set_content_provider(data->size(), ContentType(*file), [](std::size_t, std::size_t, httplib::DataSink&) { return true; });
