@@ -14,41 +14,45 @@ namespace {
 std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::string CommittedChart(const songmaker::SongPlan& plan) {
-  if (plan.local) return ReadText(std::string(RAVLUNE_RESOURCE_DIR) + "/Audio/Songs/" + plan.fileName + ".bin");
-  return ReadText(std::string(RAVLUNE_CONTENT_DIR) + "/Quenby/" + plan.NameOnCloud() + ".bin");
+    if (plan.local)
+        return ReadText(std::string(RAVLUNE_RESOURCE_DIR) + "/Audio/Songs/" + plan.fileName + ".bin");
+    return ReadText(std::string(RAVLUNE_CONTENT_DIR) + "/Quenby/" + plan.NameOnCloud() + ".bin");
 }
 
 TEST(ComposerOutput, CommittedFilesAreWhatTheComposerMakes) {
-  for (const songmaker::SongPlan& plan : songmaker::AllSongs()) {
-    const songmaker::SongFiles files = songmaker::MakeSongFiles(plan);
-    const std::string out = std::string(RAVLUNE_SONGMAKER_OUT) + "/" + plan.fileName;
-    EXPECT_TRUE(AsText(files.midi) == ReadText(out + ".mid")) << plan.fileName << ".mid is stale: run songmaker";
-    EXPECT_TRUE(files.onsets == ReadText(out + ".onsets.txt")) << plan.fileName << ".onsets.txt is stale";
-    EXPECT_TRUE(AsText(files.chart) == CommittedChart(plan)) << plan.fileName << " chart is stale";
-  }
-  EXPECT_EQ(songmaker::DatabaseText(songmaker::AllSongs()),
-            ReadText(std::string(RAVLUNE_RESOURCE_DIR) + "/GameDatabase/SongCSVDatabase.csv"));
+    for (const songmaker::SongPlan& plan : songmaker::AllSongs()) {
+        const songmaker::SongFiles files = songmaker::MakeSongFiles(plan);
+        const std::string out = std::string(RAVLUNE_SONGMAKER_OUT) + "/" + plan.fileName;
+        EXPECT_TRUE(AsText(files.midi) == ReadText(out + ".mid"))
+            << plan.fileName << ".mid is stale: run songmaker";
+        EXPECT_TRUE(files.onsets == ReadText(out + ".onsets.txt")) << plan.fileName << ".onsets.txt is stale";
+        EXPECT_TRUE(AsText(files.chart) == CommittedChart(plan)) << plan.fileName << " chart is stale";
+    }
+    EXPECT_EQ(songmaker::DatabaseText(songmaker::AllSongs()),
+              ReadText(std::string(RAVLUNE_RESOURCE_DIR) + "/GameDatabase/SongCSVDatabase.csv"));
 }
 
 std::string CommittedAudio(const songmaker::SongPlan& plan) {
-  if (plan.local) return ReadText(std::string(RAVLUNE_RESOURCE_DIR) + "/Audio/Songs/" + plan.fileName + ".mp3");
-  return ReadText(std::string(RAVLUNE_CONTENT_DIR) + "/Quenby/" + plan.NameOnCloud() + ".mp3");
+    if (plan.local)
+        return ReadText(std::string(RAVLUNE_RESOURCE_DIR) + "/Audio/Songs/" + plan.fileName + ".mp3");
+    return ReadText(std::string(RAVLUNE_CONTENT_DIR) + "/Quenby/" + plan.NameOnCloud() + ".mp3");
 }
 
 TEST(ComposerOutput, EveryMp3WasRenderedFromTheCurrentComposition) {
-  for (const songmaker::SongPlan& plan : songmaker::AllSongs()) {
-    const auto midi = songmaker::MakeSongFiles(plan).midi;
-    const std::string mp3 = CommittedAudio(plan);
-    const std::vector<std::uint8_t> mp3Bytes(mp3.begin(), mp3.end());
-    EXPECT_EQ(ReadText(std::string(RAVLUNE_SONGMAKER_OUT) + "/" + plan.fileName + ".render.txt"),
-              songmaker::RenderStamp(midi, mp3Bytes))
-        << plan.fileName << ": its MP3 is not the render of the current composition; run songmaker without --skip-audio";
-  }
+    for (const songmaker::SongPlan& plan : songmaker::AllSongs()) {
+        const auto midi = songmaker::MakeSongFiles(plan).midi;
+        const std::string mp3 = CommittedAudio(plan);
+        const std::vector<std::uint8_t> mp3Bytes(mp3.begin(), mp3.end());
+        EXPECT_EQ(ReadText(std::string(RAVLUNE_SONGMAKER_OUT) + "/" + plan.fileName + ".render.txt"),
+                  songmaker::RenderStamp(midi, mp3Bytes))
+            << plan.fileName
+            << ": its MP3 is not the render of the current composition; run songmaker without --skip-audio";
+    }
 }
 
 TEST(ComposerOutput, SameCompositionSameBytes) {
-  const auto plan = songmaker::StormCircuit();
-  EXPECT_EQ(songmaker::MakeSongFiles(plan).midi, songmaker::MakeSongFiles(plan).midi);
+    const auto plan = songmaker::StormCircuit();
+    EXPECT_EQ(songmaker::MakeSongFiles(plan).midi, songmaker::MakeSongFiles(plan).midi);
 }
 
 }  // namespace

@@ -16,14 +16,15 @@ constexpr std::size_t kChunk = 16 * 1024;
 constexpr auto kDripTick = std::chrono::milliseconds(100);
 
 std::shared_ptr<const std::string> ReadWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return nullptr;
-  auto data = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return in.bad() ? nullptr : data;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    auto data =
+        std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.bad() ? nullptr : data;
 }
 
 std::string ContentType(const std::filesystem::path& file) {
-  return file.extension() == ".mp3" ? "audio/mpeg" : "application/octet-stream";
+    return file.extension() == ".mp3" ? "audio/mpeg" : "application/octet-stream";
 }
 
 }  // namespace
@@ -33,138 +34,142 @@ ContentServer::ContentServer(std::filesystem::path root) : root_(std::move(root)
 ContentServer::~ContentServer() { Stop(); }
 
 bool ContentServer::Start(int port, std::string& error) {
-  if (server_) {
-    error = "already started";
-    return false;
-  }
-  std::error_code ec;
-  const auto canonical = std::filesystem::canonical(root_, ec);
-  if (ec || !std::filesystem::is_directory(canonical)) {
-    error = "content folder not found: " + root_.string();
-    return false;
-  }
-  root_ = canonical;
-  stopping_ = false;
-  server_ = std::make_unique<httplib::Server>();
-  server_->set_keep_alive_max_count(100);
-  // httplib's default also sets SO_REUSEPORT, which lets a second server share a busy port and
-  // steal its requests; a test server must own its port.
-  server_->set_socket_options([](int sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-    Serve(req.path, req.method == "HEAD", &res);
-  });
-  const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound <= 0) {
-    error = "cannot listen on 127.0.0.1:" + std::to_string(port);
-    server_.reset();
-    return false;
-  }
-  port_ = bound;
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // stop() is ignored until the loop runs, so Stop() must not come before it
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
+    if (server_) {
+        error = "already started";
+        return false;
+    }
+    std::error_code ec;
+    const auto canonical = std::filesystem::canonical(root_, ec);
+    if (ec || !std::filesystem::is_directory(canonical)) {
+        error = "content folder not found: " + root_.string();
+        return false;
+    }
+    root_ = canonical;
+    stopping_ = false;
+    server_ = std::make_unique<httplib::Server>();
+    server_->set_keep_alive_max_count(100);
+    // httplib's default also sets SO_REUSEPORT, which lets a second server share a busy port and
+    // steal its requests; a test server must own its port.
+    server_->set_socket_options([](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        Serve(req.path, req.method == "HEAD", &res);
+    });
+    const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                                : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port);
+        server_.reset();
+        return false;
+    }
+    port_ = bound;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() is ignored until the loop runs, so Stop() must not come before it
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
 }
 
 void ContentServer::Stop() {
-  if (!server_) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-  server_.reset();
+    if (!server_) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
 }
 
 std::string ContentServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
 void ContentServer::SetFault(const std::string& path, Fault fault) {
-  std::lock_guard lock(mutex_);
-  if (fault.kind == FaultKind::None)
-    faults_.erase(path);
-  else
-    faults_[path] = fault;
+    std::lock_guard lock(mutex_);
+    if (fault.kind == FaultKind::None)
+        faults_.erase(path);
+    else
+        faults_[path] = fault;
 }
 
 void ContentServer::ClearFaults() {
-  std::lock_guard lock(mutex_);
-  faults_.clear();
+    std::lock_guard lock(mutex_);
+    faults_.clear();
 }
 
 int ContentServer::RequestCount(const std::string& path) const {
-  std::lock_guard lock(mutex_);
-  auto it = requests_.find(path);
-  return it == requests_.end() ? 0 : it->second;
+    std::lock_guard lock(mutex_);
+    auto it = requests_.find(path);
+    return it == requests_.end() ? 0 : it->second;
 }
 
 Fault ContentServer::FaultFor(const std::string& path) const {
-  auto it = faults_.find(path);
-  if (it == faults_.end()) it = faults_.find("*");
-  return it == faults_.end() ? Fault{} : it->second;
+    auto it = faults_.find(path);
+    if (it == faults_.end()) it = faults_.find("*");
+    return it == faults_.end() ? Fault{} : it->second;
 }
 
 bool ContentServer::WaitOrStop(std::chrono::milliseconds time) {
-  std::unique_lock lock(mutex_);
-  return !wake_.wait_for(lock, time, [this] { return stopping_.load(); });
+    std::unique_lock lock(mutex_);
+    return !wake_.wait_for(lock, time, [this] { return stopping_.load(); });
 }
 
 void ContentServer::Serve(const std::string& path, bool head, void* response) {
-  auto& res = *static_cast<httplib::Response*>(response);
-  Fault fault;
-  {
-    std::lock_guard lock(mutex_);
-    ++requests_[path];
-    fault = FaultFor(path);
-  }
-  const auto file = ResolveContentPath(root_, path);
-  if (!file || fault.kind == FaultKind::NotFound) {
-    res.status = 404;
-    res.set_content("Not Found", "text/plain");
-    return;
-  }
-  if (fault.kind == FaultKind::ServerError) {
-    res.status = 500;
-    res.set_content("Internal Server Error", "text/plain");
-    return;
-  }
-  auto data = ReadWhole(*file);
-  if (!data) {
-    res.status = 500;
-    res.set_content("Internal Server Error", "text/plain");
-    return;
-  }
-  // status left unset: httplib answers 200, or 206 with Content-Range for a range request
-  if (head) {
-    // httplib sends no body for HEAD; the provider only declares the length
-    res.set_content_provider(data->size(), ContentType(*file), [](std::size_t, std::size_t, httplib::DataSink&) { return true; });
-    return;
-  }
-  res.set_content_provider(
-      data->size(), ContentType(*file),
-      [this, data, fault](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        const std::size_t end = offset + length;
-        std::size_t limit = end;
-        if (fault.kind == FaultKind::Stall || fault.kind == FaultKind::Drop) limit = std::min(end, std::max(offset, fault.afterBytes));
-        std::size_t at = offset;
-        while (at < limit) {
-          std::size_t n = std::min(kChunk, limit - at);
-          if (fault.kind == FaultKind::Drip) n = std::min(n, std::max<std::size_t>(1, fault.bytesPerSecond / 10));
-          if (!sink.write(data->data() + at, n)) return false;
-          at += n;
-          if (fault.kind == FaultKind::Drip && at < limit && !WaitOrStop(kDripTick)) return false;
-        }
-        if (at >= end) return true;
-        if (fault.kind == FaultKind::Drop) return false;  // httplib closes the connection mid-body
-        // stall: hold the connection open, sending nothing, until the client leaves or we stop
-        while (WaitOrStop(std::chrono::milliseconds(50)))
-          if (!sink.is_writable()) break;
-        return false;
-      });
+    auto& res = *static_cast<httplib::Response*>(response);
+    Fault fault;
+    {
+        std::lock_guard lock(mutex_);
+        ++requests_[path];
+        fault = FaultFor(path);
+    }
+    const auto file = ResolveContentPath(root_, path);
+    if (!file || fault.kind == FaultKind::NotFound) {
+        res.status = 404;
+        res.set_content("Not Found", "text/plain");
+        return;
+    }
+    if (fault.kind == FaultKind::ServerError) {
+        res.status = 500;
+        res.set_content("Internal Server Error", "text/plain");
+        return;
+    }
+    auto data = ReadWhole(*file);
+    if (!data) {
+        res.status = 500;
+        res.set_content("Internal Server Error", "text/plain");
+        return;
+    }
+    // status left unset: httplib answers 200, or 206 with Content-Range for a range request
+    if (head) {
+        // httplib sends no body for HEAD; the provider only declares the length
+        res.set_content_provider(data->size(), ContentType(*file),
+                                 [](std::size_t, std::size_t, httplib::DataSink&) { return true; });
+        return;
+    }
+    res.set_content_provider(
+        data->size(), ContentType(*file),
+        [this, data, fault](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            const std::size_t end = offset + length;
+            std::size_t limit = end;
+            if (fault.kind == FaultKind::Stall || fault.kind == FaultKind::Drop)
+                limit = std::min(end, std::max(offset, fault.afterBytes));
+            std::size_t at = offset;
+            while (at < limit) {
+                std::size_t n = std::min(kChunk, limit - at);
+                if (fault.kind == FaultKind::Drip)
+                    n = std::min(n, std::max<std::size_t>(1, fault.bytesPerSecond / 10));
+                if (!sink.write(data->data() + at, n)) return false;
+                at += n;
+                if (fault.kind == FaultKind::Drip && at < limit && !WaitOrStop(kDripTick)) return false;
+            }
+            if (at >= end) return true;
+            if (fault.kind == FaultKind::Drop) return false;  // httplib closes the connection mid-body
+            // stall: hold the connection open, sending nothing, until the client leaves or we stop
+            while (WaitOrStop(std::chrono::milliseconds(50)))
+                if (!sink.is_writable()) break;
+            return false;
+        });
 }
 
 }  // namespace contentserver

@@ -21,42 +21,42 @@ class Server;
 namespace contentserver {
 
 class ContentServer {
- public:
-  // `root` holds Quenby/ and Ravlune/.
-  explicit ContentServer(std::filesystem::path root);
-  ~ContentServer();
-  ContentServer(const ContentServer&) = delete;
-  ContentServer& operator=(const ContentServer&) = delete;
+public:
+    // `root` holds Quenby/ and Ravlune/.
+    explicit ContentServer(std::filesystem::path root);
+    ~ContentServer();
+    ContentServer(const ContentServer&) = delete;
+    ContentServer& operator=(const ContentServer&) = delete;
 
-  // Listens on 127.0.0.1:`port` (0 picks a free port). False with `error` set when it cannot.
-  bool Start(int port, std::string& error);
-  // Stops listening, releases stalled and dripping transfers and waits for them. Safe to repeat.
-  void Stop();
-  int port() const { return port_; }
-  // Base address with a trailing slash, e.g. "http://127.0.0.1:41234/".
-  std::string BaseUrl() const;
+    // Listens on 127.0.0.1:`port` (0 picks a free port). False with `error` set when it cannot.
+    bool Start(int port, std::string& error);
+    // Stops listening, releases stalled and dripping transfers and waits for them. Safe to repeat.
+    void Stop();
+    int port() const { return port_; }
+    // Base address with a trailing slash, e.g. "http://127.0.0.1:41234/".
+    std::string BaseUrl() const;
 
-  // `path` is a request path such as "/Quenby/song.mp3", or "*" for every path; a fault set for a
-  // path wins over the one for every path. FaultKind::None clears it.
-  void SetFault(const std::string& path, Fault fault);
-  void ClearFaults();
-  // GET and HEAD requests received for `path` so far (whatever the answer was).
-  int RequestCount(const std::string& path) const;
+    // `path` is a request path such as "/Quenby/song.mp3", or "*" for every path; a fault set for a
+    // path wins over the one for every path. FaultKind::None clears it.
+    void SetFault(const std::string& path, Fault fault);
+    void ClearFaults();
+    // GET and HEAD requests received for `path` so far (whatever the answer was).
+    int RequestCount(const std::string& path) const;
 
- private:
-  Fault FaultFor(const std::string& path) const;
-  void Serve(const std::string& path, bool head, void* response);
-  bool WaitOrStop(std::chrono::milliseconds time);
+private:
+    Fault FaultFor(const std::string& path) const;
+    void Serve(const std::string& path, bool head, void* response);
+    bool WaitOrStop(std::chrono::milliseconds time);
 
-  std::filesystem::path root_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::map<std::string, Fault> faults_;
-  std::map<std::string, int> requests_;
+    std::filesystem::path root_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<std::string, Fault> faults_;
+    std::map<std::string, int> requests_;
 };
 
 }  // namespace contentserver

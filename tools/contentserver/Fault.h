@@ -7,18 +7,18 @@
 namespace contentserver {
 
 enum class FaultKind {
-  None,
-  NotFound,     // answer 404 even though the file exists
-  ServerError,  // answer 500
-  Stall,        // send `afterBytes` of the body, then nothing (connection kept open)
-  Drip,         // send the body at `bytesPerSecond`
-  Drop,         // send `afterBytes` of the body, then close the connection
+    None,
+    NotFound,     // answer 404 even though the file exists
+    ServerError,  // answer 500
+    Stall,        // send `afterBytes` of the body, then nothing (connection kept open)
+    Drip,         // send the body at `bytesPerSecond`
+    Drop,         // send `afterBytes` of the body, then close the connection
 };
 
 struct Fault {
-  FaultKind kind = FaultKind::None;
-  std::size_t afterBytes = 0;
-  std::size_t bytesPerSecond = 0;
+    FaultKind kind = FaultKind::None;
+    std::size_t afterBytes = 0;
+    std::size_t bytesPerSecond = 0;
 };
 
 // Parses "404", "500", "stall:N", "drip:N" (bytes per second), "drop:N" or "none".

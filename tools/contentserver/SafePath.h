@@ -9,6 +9,7 @@
 namespace contentserver {
 
 // `root` must be canonical. Returns the file to serve, or nothing when the path is refused.
-std::optional<std::filesystem::path> ResolveContentPath(const std::filesystem::path& root, const std::string& requestPath);
+std::optional<std::filesystem::path> ResolveContentPath(const std::filesystem::path& root,
+                                                        const std::string& requestPath);
 
 }  // namespace contentserver

@@ -5,13 +5,14 @@
 #include <string>
 
 struct RawReply {
-  int status = 0;
-  std::string headers;
-  std::string body;
-  bool closedByServer = false;  // false: still open when the read timed out
+    int status = 0;
+    std::string headers;
+    std::string body;
+    bool closedByServer = false;  // false: still open when the read timed out
 };
 
-RawReply RawGet(int port, const std::string& path, std::chrono::milliseconds readTimeout = std::chrono::milliseconds(2000),
+RawReply RawGet(int port, const std::string& path,
+                std::chrono::milliseconds readTimeout = std::chrono::milliseconds(2000),
                 const std::string& method = "GET");
 
 // The value of a header in a raw reply, or "" when absent.

@@ -9,7 +9,8 @@
 namespace songmaker {
 
 inline constexpr const char* kDatabaseHeader =
-    "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,progression";
+    "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,"
+    "progression";
 
 // Empty when every text field is fit for the table; else what is wrong with which song.
 std::string CheckDatabaseFields(const SongPlan& plan);

@@ -12,12 +12,12 @@
 namespace songmaker {
 
 struct SongFiles {
-  Composition song;
-  std::vector<ChartTab> tabs;
-  std::vector<std::uint8_t> midi;
-  std::vector<std::uint8_t> chart;
-  std::string onsets;  // one line per note-on: seconds, part, note number, velocity
-  double lengthSeconds = 0.0;  // to the end of the last note
+    Composition song;
+    std::vector<ChartTab> tabs;
+    std::vector<std::uint8_t> midi;
+    std::vector<std::uint8_t> chart;
+    std::string onsets;          // one line per note-on: seconds, part, note number, velocity
+    double lengthSeconds = 0.0;  // to the end of the last note
 };
 
 SongFiles MakeSongFiles(const SongPlan& plan);

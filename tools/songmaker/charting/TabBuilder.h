@@ -12,17 +12,17 @@
 namespace songmaker {
 
 struct ChartNote {
-  std::uint32_t tick = 0;
-  std::uint32_t duration = 0;
-  std::uint8_t note = 0;
-  std::uint8_t velocity = 0;
-  std::uint8_t channel = 0;
+    std::uint32_t tick = 0;
+    std::uint32_t duration = 0;
+    std::uint8_t note = 0;
+    std::uint8_t velocity = 0;
+    std::uint8_t channel = 0;
 };
 
 struct ChartTab {
-  std::string name;  // "SupperEasy", "Easy", "Medium", "Hard", "Expert"
-  double minGapSeconds = 0.0;
-  std::vector<ChartNote> notes;  // sorted by tick
+    std::string name;  // "SupperEasy", "Easy", "Medium", "Hard", "Expert"
+    double minGapSeconds = 0.0;
+    std::vector<ChartNote> notes;  // sorted by tick
 };
 
 std::vector<ChartTab> BuildTabs(const Composition& song);

@@ -8,7 +8,7 @@
 namespace songmaker {
 
 struct Scale {
-  std::array<int, 7> steps;
+    std::array<int, 7> steps;
 };
 
 inline constexpr Scale kMajor{{0, 2, 4, 5, 7, 9, 11}};
@@ -28,15 +28,15 @@ bool IsChordTone(int degree, int root);
 
 // xorshift32: the same numbers on every compiler and standard library, unlike <random>'s distributions.
 class Rng {
- public:
-  explicit Rng(std::uint32_t seed) : state_(seed != 0 ? seed : 0x9E3779B9u) {}
-  std::uint32_t Next();
-  int Below(int bound);  // 0 <= value < bound
-  int Between(int low, int high) { return low + Below(high - low + 1); }
-  bool Chance(int percent) { return Below(100) < percent; }
+public:
+    explicit Rng(std::uint32_t seed) : state_(seed != 0 ? seed : 0x9E3779B9u) {}
+    std::uint32_t Next();
+    int Below(int bound);  // 0 <= value < bound
+    int Between(int low, int high) { return low + Below(high - low + 1); }
+    bool Chance(int percent) { return Below(100) < percent; }
 
- private:
-  std::uint32_t state_;
+private:
+    std::uint32_t state_;
 };
 
 }  // namespace songmaker

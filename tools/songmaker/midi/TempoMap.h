@@ -8,18 +8,18 @@
 namespace songmaker {
 
 class TempoMap {
- public:
-  TempoMap(std::uint16_t ticksPerQuarter, std::vector<TempoPoint> points);
-  double Seconds(std::uint32_t tick) const;
+public:
+    TempoMap(std::uint16_t ticksPerQuarter, std::vector<TempoPoint> points);
+    double Seconds(std::uint32_t tick) const;
 
- private:
-  struct Segment {
-    std::uint32_t tick;
-    double bpm;
-    double startSeconds;
-  };
-  std::uint16_t ticksPerQuarter_;
-  std::vector<Segment> segments_;
+private:
+    struct Segment {
+        std::uint32_t tick;
+        double bpm;
+        double startSeconds;
+    };
+    std::uint16_t ticksPerQuarter_;
+    std::vector<Segment> segments_;
 };
 
 }  // namespace songmaker

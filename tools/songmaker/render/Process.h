@@ -7,8 +7,8 @@
 namespace songmaker {
 
 struct ProcessResult {
-  bool ok = false;
-  std::string error;  // why it failed: could not start, killed by a signal, or its exit status
+    bool ok = false;
+    std::string error;  // why it failed: could not start, killed by a signal, or its exit status
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& logPath);

@@ -8,38 +8,38 @@ namespace songmaker {
 
 RenderResult RenderToMp3(const RenderTools& tools, const std::string& midiPath, const std::string& mp3Path,
                          const std::string& workDir) {
-  namespace fs = std::filesystem;
-  const std::string stem = fs::path(mp3Path).stem().string();
-  const std::string raw = (fs::path(workDir) / (stem + ".raw.wav")).string();
-  const std::string norm = (fs::path(workDir) / (stem + ".norm.wav")).string();
-  const std::string log = (fs::path(workDir) / "render.log").string();
-  const std::string partial = mp3Path + ".part";
+    namespace fs = std::filesystem;
+    const std::string stem = fs::path(mp3Path).stem().string();
+    const std::string raw = (fs::path(workDir) / (stem + ".raw.wav")).string();
+    const std::string norm = (fs::path(workDir) / (stem + ".norm.wav")).string();
+    const std::string log = (fs::path(workDir) / "render.log").string();
+    const std::string partial = mp3Path + ".part";
 
-  const std::vector<std::vector<std::string>> steps = {
-      {tools.fluidsynth, "-ni", "-q", "-g", "0.6", "-O", "float", "-r", "44100", "-F", raw, tools.soundFont, midiPath},
-      // -R: repeatable dither, so the same MIDI gives the same bytes
-      {tools.sox, "-R", "-V1", raw, "-b", "16", norm, "norm", "-1"},
-      {tools.lame, "--quiet", "--nohist", "-b", "160", "--cbr", "-m", "j", "-q", "2",
-       norm, partial},
-  };
-  RenderResult result{true, {}};
-  for (const auto& argv : steps) {
-    const ProcessResult run = RunProcess(argv, log);
-    if (!run.ok) {
-      result = {false, run.error + " (see " + log + ")"};
-      break;
+    const std::vector<std::vector<std::string>> steps = {
+        {tools.fluidsynth, "-ni", "-q", "-g", "0.6", "-O", "float", "-r", "44100", "-F", raw, tools.soundFont,
+         midiPath},
+        // -R: repeatable dither, so the same MIDI gives the same bytes
+        {tools.sox, "-R", "-V1", raw, "-b", "16", norm, "norm", "-1"},
+        {tools.lame, "--quiet", "--nohist", "-b", "160", "--cbr", "-m", "j", "-q", "2", norm, partial},
+    };
+    RenderResult result{true, {}};
+    for (const auto& argv : steps) {
+        const ProcessResult run = RunProcess(argv, log);
+        if (!run.ok) {
+            result = {false, run.error + " (see " + log + ")"};
+            break;
+        }
     }
-  }
-  std::error_code ec;
-  fs::remove(raw, ec);
-  fs::remove(norm, ec);
-  if (result.ok) {
-    fs::rename(partial, mp3Path, ec);
-    if (ec) result = {false, "could not move " + partial + " into place: " + ec.message()};
-  } else {
-    fs::remove(partial, ec);
-  }
-  return result;
+    std::error_code ec;
+    fs::remove(raw, ec);
+    fs::remove(norm, ec);
+    if (result.ok) {
+        fs::rename(partial, mp3Path, ec);
+        if (ec) result = {false, "could not move " + partial + " into place: " + ec.message()};
+    } else {
+        fs::remove(partial, ec);
+    }
+    return result;
 }
 
 }  // namespace songmaker

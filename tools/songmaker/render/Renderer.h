@@ -8,15 +8,15 @@
 namespace songmaker {
 
 struct RenderTools {
-  std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-  std::string fluidsynth = "fluidsynth";
-  std::string sox = "sox";
-  std::string lame = "lame";
+    std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    std::string fluidsynth = "fluidsynth";
+    std::string sox = "sox";
+    std::string lame = "lame";
 };
 
 struct RenderResult {
-  bool ok = false;
-  std::string error;
+    bool ok = false;
+    std::string error;
 };
 
 // Renders `midiPath` to `mp3Path`; scratch files go to `workDir` and are removed afterwards.

@@ -3,8 +3,8 @@
 namespace songmaker {
 
 std::vector<SongPlan> AllSongs() {
-  return {FirstLight(),    PaperLanterns(), TidalRush(),    NeonHarbor(), CopperHorizon(),
-          StarlitParade(), GlassCanyon(),   StormCircuit(), QuietOrbit()};
+    return {FirstLight(),    PaperLanterns(), TidalRush(),    NeonHarbor(), CopperHorizon(),
+            StarlitParade(), GlassCanyon(),   StormCircuit(), QuietOrbit()};
 }
 
 }  // namespace songmaker
