@@ -1,9 +1,9 @@
 // Decoding a four-minute 44.1 kHz stereo MP3, made with sox and lame when the benchmark starts,
 // against the mpg123 command line on the same file (float output both, written nowhere).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,8 +42,8 @@ const std::string& SongPath() {
         const std::string dir = mkdtemp(pattern);
         const std::string wav = dir + "/song.wav", mp3 = dir + "/song.mp3";
         // Two sweeping tones over pink noise: dense enough that the encoder spends its bits.
-        Run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", std::to_string(kSongSeconds), "sine",
-             "220-880", "sine", "330-660", "pinknoise", "gain", "-12"});
+        Run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", std::to_string(kSongSeconds),
+             "sine", "220-880", "sine", "330-660", "pinknoise", "gain", "-12"});
         Run({"lame", "--quiet", "-b", "192", wav, mp3});
         std::filesystem::remove(wav);
         return mp3;

@@ -42,8 +42,8 @@ void BM_MixOneSecondPitch155With8OneShots(benchmark::State& state) {
         benchmark::DoNotOptimize(block.data());
     }
     state.counters["core_pct"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 100.0, benchmark::Counter::kIsRate |
-                                                                              benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixOneSecondPitch155With8OneShots)->Unit(benchmark::kMicrosecond);
 

@@ -21,7 +21,8 @@ constexpr double kPitch = 1.55;
 std::vector<float> Tone(double hz, double seconds, int rate, int channels) {
     std::vector<float> s;
     for (int i = 0; i < static_cast<int>(seconds * rate); ++i)
-        for (int c = 0; c < channels; ++c) s.push_back(0.5f * static_cast<float>(std::sin(2 * M_PI * hz * i / rate)));
+        for (int c = 0; c < channels; ++c)
+            s.push_back(0.5f * static_cast<float>(std::sin(2 * M_PI * hz * i / rate)));
     return s;
 }
 
@@ -133,7 +134,9 @@ void BM_ResampleLibsamplerate(benchmark::State& state) {
         benchmark::DoNotOptimize(block.data());
     }
     src_delete(src);
-    Quality(state, [converter](const std::vector<float>& i, int frames) { return ThroughLibsamplerate(i, frames, converter); });
+    Quality(state, [converter](const std::vector<float>& i, int frames) {
+        return ThroughLibsamplerate(i, frames, converter);
+    });
     state.SetLabel(src_get_name(converter));
 }
 BENCHMARK(BM_ResampleLibsamplerate)->Arg(SRC_SINC_FASTEST)->Arg(SRC_LINEAR)->Unit(benchmark::kMicrosecond);

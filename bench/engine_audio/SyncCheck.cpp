@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no audio device: %s\n", error.c_str());
         return 1;
     }
-    std::printf("device: %d Hz, %d-frame buffer, driver %s\n", audio->SampleRate(), audio->DeviceBufferFrames(),
+    std::printf("device: %d Hz, %d-frame buffer, driver %s\n", audio->SampleRate(),
+                audio->DeviceBufferFrames(),
                 std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "(default)");
 
     const ClipPtr music = Tone(220, 7.0, 44100, 0.2f);
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
     for (long frame = 0;; ++frame) {
         const double target = begin + frame / 60.0;
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(target))));
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(target))));
         const double now = SteadySeconds();
         const double elapsed = now - begin;
         if (elapsed > seconds) break;
@@ -99,26 +101,32 @@ int main(int argc, char** argv) {
         }
         if (frame % 60 == 0) audio->PlayOneShot(blip, 0.5f, 0.01);
         if (elapsed >= nextReport) {
-            std::printf("%6.0f s: max |engine - audio| %.3f ms (settled), rms %.3f ms, backwards %ld\n", elapsed,
-                        worstSettled * 1e3, std::sqrt(sumSquares / std::max(1L, settledFrames)) * 1e3, backwards);
+            std::printf("%6.0f s: max |engine - audio| %.3f ms (settled), rms %.3f ms, backwards %ld\n",
+                        elapsed, worstSettled * 1e3,
+                        std::sqrt(sumSquares / std::max(1L, settledFrames)) * 1e3, backwards);
             std::fflush(stdout);
             nextReport += 60;
         }
     }
     const double wall = SteadySeconds() - begin;
     const double audioSeconds = audio->ClockSeconds();
-    std::printf("frames %ld over %.1f s wall, audio clock %.3f s (%.0f ppm against the system clock)\n", frames, wall,
-                audioSeconds, (audioSeconds / wall - 1) * 1e6);
+    std::printf("frames %ld over %.1f s wall, audio clock %.3f s (%.0f ppm against the system clock)\n",
+                frames, wall, audioSeconds, (audioSeconds / wall - 1) * 1e6);
     std::printf("max |engine - audio|: %.3f ms after %.0f s of settling, %.3f ms overall; rms %.3f ms\n",
-                worstSettled * 1e3, settle, worst * 1e3, std::sqrt(sumSquares / std::max(1L, settledFrames)) * 1e3);
+                worstSettled * 1e3, settle, worst * 1e3,
+                std::sqrt(sumSquares / std::max(1L, settledFrames)) * 1e3);
     std::sort(errors.begin(), errors.end());
     auto percentile = [&](double p) {
-        return errors.empty() ? 0.0 : errors[std::min(errors.size() - 1, static_cast<std::size_t>(p * errors.size()))];
+        return errors.empty()
+                   ? 0.0
+                   : errors[std::min(errors.size() - 1, static_cast<std::size_t>(p * errors.size()))];
     };
     const auto over = errors.end() - std::upper_bound(errors.begin(), errors.end(), 0.002);
-    std::printf("percentiles of |engine - audio|: p50 %.3f ms, p99 %.3f ms, p99.9 %.3f ms; frames over 2 ms: %ld of %zu\n",
-                percentile(0.5) * 1e3, percentile(0.99) * 1e3, percentile(0.999) * 1e3, static_cast<long>(over),
-                errors.size());
+    std::printf(
+        "percentiles of |engine - audio|: p50 %.3f ms, p99 %.3f ms, p99.9 %.3f ms; frames over 2 ms: %ld of "
+        "%zu\n",
+        percentile(0.5) * 1e3, percentile(0.99) * 1e3, percentile(0.999) * 1e3, static_cast<long>(over),
+        errors.size());
     std::printf("largest uneven step of the audio clock within one frame: %.3f ms\n", worstStep * 1e3);
     std::printf("engine time went backwards: %ld times\n", backwards);
     std::printf("max |music position - clock|: %.3f ms\n", worstPosition * 1e3);

@@ -27,7 +27,7 @@ struct SourceSlot {
     float pitch = 1;
     std::uint64_t lastSeq = 0;  // last command that changed state or position
     SourceState state = SourceState::Stopped;
-    double position = 0;        // what the last such command implies, until the mixer reports
+    double position = 0;  // what the last such command implies, until the mixer reports
 };
 
 struct OneShotSlot {
@@ -85,8 +85,10 @@ struct AudioSystem::Impl {
         // A full queue (thousands of commands between two blocks, or a paused device) is drained
         // here rather than waiting for a callback that may not come.
         while (!mixer.Push(c)) {
-            if (!device) mixer.ApplyCommands(virtualClock.load());  // the main thread is the mixer here
-            else device->ApplyQueuedCommands();
+            if (!device)
+                mixer.ApplyCommands(virtualClock.load());  // the main thread is the mixer here
+            else
+                device->ApplyQueuedCommands();
         }
     }
     std::uint64_t LastSeq() const { return nextSeq - 1; }
@@ -112,9 +114,12 @@ struct AudioSystem::Impl {
         if (r.state != SourceState::Playing) return r.endPos;
         const std::int64_t now = Clock();
         double pos;
-        if (now >= r.endClock) pos = r.endPos + static_cast<double>(now - r.endClock) * r.secondsPerFrame;
-        else if (now <= r.segmentClock) pos = r.segmentPos;
-        else pos = r.segmentPos + static_cast<double>(now - r.segmentClock) * r.secondsPerFrame;
+        if (now >= r.endClock)
+            pos = r.endPos + static_cast<double>(now - r.endClock) * r.secondsPerFrame;
+        else if (now <= r.segmentClock)
+            pos = r.segmentPos;
+        else
+            pos = r.segmentPos + static_cast<double>(now - r.segmentClock) * r.secondsPerFrame;
         return WrapOrClamp(pos, r.length, r.loop);
     }
 
@@ -157,9 +162,7 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateVirtual(int sampleRate) {
 
 bool AudioSystem::IsVirtual() const { return !impl_->device; }
 int AudioSystem::SampleRate() const { return impl_->mixer.SampleRate(); }
-int AudioSystem::DeviceBufferFrames() const {
-    return impl_->device ? impl_->device->BufferFrames() : 0;
-}
+int AudioSystem::DeviceBufferFrames() const { return impl_->device ? impl_->device->BufferFrames() : 0; }
 std::int64_t AudioSystem::ClockFrames() const { return impl_->Clock(); }
 
 void AudioSystem::AdvanceVirtual(double seconds) {
@@ -179,6 +182,10 @@ void AudioSystem::AdvanceVirtual(double seconds) {
 void AudioSystem::RenderVirtual(std::span<float> out) {
     Impl& m = *impl_;
     if (m.device) return;
+    if (m.paused) {  // a paused device plays silence and its clock stands
+        std::fill(out.begin(), out.end(), 0.0f);
+        return;
+    }
     const auto frames = static_cast<std::int64_t>(out.size() / 2);
     m.mixer.Render(out.data(), static_cast<int>(frames), m.virtualClock.load());
     m.virtualClock.fetch_add(frames, std::memory_order_release);
@@ -198,7 +205,8 @@ double AudioSystem::DisciplinedTime(double systemSeconds) {
         // Two buffers without a callback: the device is paused or stalled.
         const double sinceCallback = static_cast<double>(now - r.stampNanos) * 1e-9;
         running = !m.paused && r.callbacks > 1 &&
-                  sinceCallback < 2.0 * static_cast<double>(std::max<std::int64_t>(r.blockFrames, 256)) / SampleRate();
+                  sinceCallback <
+                      2.0 * static_cast<double>(std::max<std::int64_t>(r.blockFrames, 256)) / SampleRate();
     } else {
         audio = static_cast<double>(m.virtualClock.load()) / SampleRate();
         running = !m.paused;
@@ -246,7 +254,8 @@ void AudioSystem::SetClip(SourceId id, ClipPtr clip) {
     if (!s) return;
     impl_->Retire(std::move(s->clip));
     s->clip = std::move(clip);
-    impl_->Send({.kind = CommandKind::SetClip, .voice = static_cast<std::uint16_t>(id.index), .clip = s->clip.get()});
+    impl_->Send(
+        {.kind = CommandKind::SetClip, .voice = static_cast<std::uint16_t>(id.index), .clip = s->clip.get()});
     s->state = SourceState::Stopped;
     s->position = 0;
     s->lastSeq = impl_->LastSeq();
@@ -263,14 +272,16 @@ void AudioSystem::SetVolume(SourceId id, float volume) {
     SourceSlot* s = impl_->Find(id);
     if (!s) return;
     s->volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    impl_->Send({.kind = CommandKind::SetVolume, .voice = static_cast<std::uint16_t>(id.index), .value = s->volume});
+    impl_->Send(
+        {.kind = CommandKind::SetVolume, .voice = static_cast<std::uint16_t>(id.index), .value = s->volume});
 }
 
 void AudioSystem::SetPitch(SourceId id, float pitch) {
     SourceSlot* s = impl_->Find(id);
     if (!s) return;
     s->pitch = std::isfinite(pitch) ? std::clamp(pitch, kMinPitch, kMaxPitch) : 1.0f;
-    impl_->Send({.kind = CommandKind::SetPitch, .voice = static_cast<std::uint16_t>(id.index), .value = s->pitch});
+    impl_->Send(
+        {.kind = CommandKind::SetPitch, .voice = static_cast<std::uint16_t>(id.index), .value = s->pitch});
 }
 
 void AudioSystem::Play(SourceId id, double fromClipSeconds) { PlayScheduled(id, -1, fromClipSeconds); }
@@ -301,7 +312,8 @@ void AudioSystem::Pause(SourceId id) {
     const double pos = Position(id);
     impl_->Send({.kind = CommandKind::Pause, .voice = static_cast<std::uint16_t>(id.index)});
     s->lastSeq = impl_->LastSeq();
-    s->state = (state == SourceState::Playing || state == SourceState::Scheduled) ? SourceState::Paused : state;
+    s->state =
+        (state == SourceState::Playing || state == SourceState::Scheduled) ? SourceState::Paused : state;
     s->position = pos;
 }
 

@@ -32,7 +32,8 @@ double ClockDiscipline::Update(double systemSeconds, double audioSeconds, bool a
             error_ = 0;
         } else if (dt > 0) {
             // Critically damped second-order loop: kp = 2/tau, ki = kp^2/4.
-            const double tau = lockedFor_ < settings_.acquireSeconds ? settings_.acquireTau : settings_.trackTau;
+            const double tau =
+                lockedFor_ < settings_.acquireSeconds ? settings_.acquireTau : settings_.trackTau;
             const double kp = 2.0 / tau;
             const double ki = kp * kp / 4.0;
             next += err * std::min(1.0, kp * dt);

@@ -10,7 +10,7 @@ namespace engine::audio {
 class ClockDiscipline {
 public:
     struct Settings {
-        double acquireSeconds = 2.0;     // after locking, a faster loop finds the rate quickly...
+        double acquireSeconds = 2.0;  // after locking, a faster loop finds the rate quickly...
         double acquireTau = 0.1;
         double trackTau = 0.5;           // ...then a slower one smooths the callback jitter away
         double maxRateDeviation = 0.05;  // rate ratio kept within 1 +- this

@@ -116,7 +116,8 @@ void Mixer::Apply(const Command& c, std::int64_t clock) {
             StartVoice(v, c.value, c.startFrame, clock);
             break;
         case CommandKind::Pause:
-            if (v.state == SourceState::Playing || v.state == SourceState::Scheduled) v.state = SourceState::Paused;
+            if (v.state == SourceState::Playing || v.state == SourceState::Scheduled)
+                v.state = SourceState::Paused;
             break;
         case CommandKind::Resume:
             if (v.state == SourceState::Paused) {
@@ -226,15 +227,19 @@ void Mixer::MixVoice(Voice& v, float* mix, int n, std::int64_t clock) {
                 if (idx >= 1 && idx + 2 < frames) {
                     const float* p = data + (idx - 1) * channels;
                     l = Cubic(p[0], p[channels], p[2 * channels], p[3 * channels], t);
-                    r = channels == 1 ? l
-                                      : Cubic(p[1], p[channels + 1], p[2 * channels + 1], p[3 * channels + 1], t);
+                    r = channels == 1
+                            ? l
+                            : Cubic(p[1], p[channels + 1], p[2 * channels + 1], p[3 * channels + 1], t);
                 } else {
-                    const std::int64_t i0 = EdgeIndex(idx - 1, frames, v.loop), i1 = EdgeIndex(idx, frames, v.loop),
-                                       i2 = EdgeIndex(idx + 1, frames, v.loop), i3 = EdgeIndex(idx + 2, frames, v.loop);
+                    const std::int64_t i0 = EdgeIndex(idx - 1, frames, v.loop),
+                                       i1 = EdgeIndex(idx, frames, v.loop),
+                                       i2 = EdgeIndex(idx + 1, frames, v.loop),
+                                       i3 = EdgeIndex(idx + 2, frames, v.loop);
                     const int last = channels - 1;
-                    l = Cubic(data[i0 * channels], data[i1 * channels], data[i2 * channels], data[i3 * channels], t);
-                    r = Cubic(data[i0 * channels + last], data[i1 * channels + last], data[i2 * channels + last],
-                              data[i3 * channels + last], t);
+                    l = Cubic(data[i0 * channels], data[i1 * channels], data[i2 * channels],
+                              data[i3 * channels], t);
+                    r = Cubic(data[i0 * channels + last], data[i1 * channels + last],
+                              data[i2 * channels + last], data[i3 * channels + last], t);
                 }
             }
             if (v.gain != v.targetGain) {
@@ -248,8 +253,10 @@ void Mixer::MixVoice(Voice& v, float* mix, int n, std::int64_t clock) {
         }
     }
     if (v.phase >= endPhase) {
-        if (!v.loop) Finish(v);
-        else v.phase %= endPhase;
+        if (!v.loop)
+            Finish(v);
+        else
+            v.phase %= endPhase;
     }
 }
 
@@ -260,10 +267,12 @@ void Mixer::Render(float* out, int frames, std::int64_t clock) {
         const std::int64_t at = clock + offset;
         std::memset(mix_.data(), 0, sizeof(float) * 2 * static_cast<std::size_t>(n));
         for (Voice& v : voices_) {
-            if (v.state == SourceState::Playing || v.state == SourceState::Scheduled) MixVoice(v, mix_.data(), n, at);
+            if (v.state == SourceState::Playing || v.state == SourceState::Scheduled)
+                MixVoice(v, mix_.data(), n, at);
         }
         limiter_.Process(mix_.data(), n);
-        std::memcpy(out + 2 * static_cast<std::size_t>(offset), mix_.data(), sizeof(float) * 2 * static_cast<std::size_t>(n));
+        std::memcpy(out + 2 * static_cast<std::size_t>(offset), mix_.data(),
+                    sizeof(float) * 2 * static_cast<std::size_t>(n));
         offset += n;
     }
     const std::int64_t end = clock + frames;

@@ -19,17 +19,28 @@ namespace engine::audio {
 
 inline constexpr int kVoiceCount = AudioSystem::kMaxSources + AudioSystem::kMaxOneShots;
 
-enum class CommandKind : std::uint8_t { SetClip, SetLoop, SetVolume, SetPitch, Play, Pause, Resume, Stop, OneShot, MasterVolume };
+enum class CommandKind : std::uint8_t {
+    SetClip,
+    SetLoop,
+    SetVolume,
+    SetPitch,
+    Play,
+    Pause,
+    Resume,
+    Stop,
+    OneShot,
+    MasterVolume
+};
 
 struct Command {
     CommandKind kind = CommandKind::Stop;
     std::uint16_t voice = 0;
     bool flag = false;
-    std::uint64_t seq = 0;                // order of issue, from 1
-    const AudioClip* clip = nullptr;      // kept alive by the main side until the mixer let go
-    double value = 0;                     // seconds, volume or pitch
+    std::uint64_t seq = 0;            // order of issue, from 1
+    const AudioClip* clip = nullptr;  // kept alive by the main side until the mixer let go
+    double value = 0;                 // seconds, volume or pitch
     float volume = 1;
-    std::int64_t startFrame = -1;         // output frame to start at; -1: at once
+    std::int64_t startFrame = -1;  // output frame to start at; -1: at once
 };
 
 // What the main thread may read about one voice. The voice sounds from clock frame `segmentClock`
@@ -44,8 +55,8 @@ struct VoiceReport {
     double secondsPerFrame = 0;
     double length = 0;
     bool loop = false;
-    std::uint64_t appliedSeq = 0;  // last command of this voice the mixer has taken
-    std::uint64_t finishedSeq = 0; // one-shots: seq of the play that has ended
+    std::uint64_t appliedSeq = 0;   // last command of this voice the mixer has taken
+    std::uint64_t finishedSeq = 0;  // one-shots: seq of the play that has ended
 };
 
 class Mixer {

@@ -34,9 +34,12 @@ ssize_t ReadFromMemory(void* handle, void* out, size_t count) {
 off_t SeekInMemory(void* handle, off_t offset, int whence) {
     auto* cursor = static_cast<MemoryCursor*>(handle);
     off_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<off_t>(cursor->at);
-    else if (whence == SEEK_END) base = static_cast<off_t>(cursor->bytes.size());
-    else if (whence != SEEK_SET) return -1;
+    if (whence == SEEK_CUR)
+        base = static_cast<off_t>(cursor->at);
+    else if (whence == SEEK_END)
+        base = static_cast<off_t>(cursor->bytes.size());
+    else if (whence != SEEK_SET)
+        return -1;
     const off_t target = base + offset;
     if (target < 0 || target > static_cast<off_t>(cursor->bytes.size())) return -1;
     cursor->at = static_cast<std::size_t>(target);
@@ -64,7 +67,8 @@ void AcceptFloatOutput(mpg123_handle* h) {
     const long* rates = nullptr;
     size_t count = 0;
     mpg123_rates(&rates, &count);
-    for (size_t i = 0; i < count; ++i) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ public:
     void ApplyQueuedCommands();
 
     struct ClockReading {
-        std::int64_t frames = 0;        // consumed when the last callback began
-        std::int64_t stampNanos = 0;    // steady clock at that moment
-        std::int64_t blockFrames = 0;   // size of that callback's block
+        std::int64_t frames = 0;       // consumed when the last callback began
+        std::int64_t stampNanos = 0;   // steady clock at that moment
+        std::int64_t blockFrames = 0;  // size of that callback's block
         std::uint64_t callbacks = 0;
     };
     ClockReading Read() const;

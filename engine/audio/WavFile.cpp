@@ -39,9 +39,11 @@ DecodeResult LoadWavFile(const std::string& path) {
                     " channels; only mono and stereo are played.");
 
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq) < 0)
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
+                          spec.freq) < 0)
         return Fail("The WAV file " + path + " has a sample format that cannot be converted.");
-    const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const std::size_t frameBytes =
+        static_cast<std::size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
     const std::size_t usable = length - length % frameBytes;
     std::vector<Uint8> work(usable * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
     std::memcpy(work.data(), data, usable);

@@ -29,7 +29,8 @@ std::vector<float> InterfaceChange(int rate) {  // a swipe from one screen to an
 std::vector<float> Purchase(int rate) {  // a bright rising arpeggio with a sparkle on top
     Synth s(0.6, rate);
     const double notes[] = {C6, E6, G6, C7};
-    for (int i = 0; i < 4; ++i) s.Tone(i * 0.06, 0.5 - i * 0.06, notes[i], notes[i], Wave::Triangle, 0.5, {0.003, 0.12, 0.05});
+    for (int i = 0; i < 4; ++i)
+        s.Tone(i * 0.06, 0.5 - i * 0.06, notes[i], notes[i], Wave::Triangle, 0.5, {0.003, 0.12, 0.05});
     s.Bell(0.18, 0.4, C7 * 1.5, 0.2, 0.1, 2.0, 1.0);
     return s.Finish(kPeak);
 }
@@ -91,8 +92,10 @@ std::vector<float> StarAchieved(int rate) {  // a shimmering major chord that sw
 std::vector<float> Perfect(int rate) {  // a short fanfare: arpeggio up, then the chord held
     Synth s(1.1, rate);
     const double notes[] = {C5, E5, G5, C6};
-    for (int i = 0; i < 4; ++i) s.Tone(i * 0.08, 0.12, notes[i], notes[i], Wave::Saw, 0.25, {0.005, 0.1, 0.03});
-    for (double hz : {C5, E5, G5, C6}) s.Tone(0.32, 0.75, hz, hz, Wave::Saw, 0.18, {0.01, 0.35, 0.2}, 5, 0.003);
+    for (int i = 0; i < 4; ++i)
+        s.Tone(i * 0.08, 0.12, notes[i], notes[i], Wave::Saw, 0.25, {0.005, 0.1, 0.03});
+    for (double hz : {C5, E5, G5, C6})
+        s.Tone(0.32, 0.75, hz, hz, Wave::Saw, 0.18, {0.01, 0.35, 0.2}, 5, 0.003);
     s.Bell(0.32, 0.7, C7, 0.15, 0.25);
     return s.Finish(kPeak);
 }

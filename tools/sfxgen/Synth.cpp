@@ -16,7 +16,8 @@ double WaveAt(Wave wave, double phase, double hz, int rate) {
             return std::sin(phase);
         case Wave::Triangle: {
             double v = 0;
-            for (int k = 1; k <= std::min(maxHarmonic, 15); k += 2) v += ((k / 2) % 2 ? -1.0 : 1.0) * std::sin(k * phase) / (k * k);
+            for (int k = 1; k <= std::min(maxHarmonic, 15); k += 2)
+                v += ((k / 2) % 2 ? -1.0 : 1.0) * std::sin(k * phase) / (k * k);
             return v * 8.0 / (M_PI * M_PI);
         }
         case Wave::Square: {
@@ -35,7 +36,8 @@ double WaveAt(Wave wave, double phase, double hz, int rate) {
 
 }  // namespace
 
-Synth::Synth(double seconds, int rate) : rate_(rate), samples_(static_cast<std::size_t>(seconds * rate), 0.0f) {}
+Synth::Synth(double seconds, int rate)
+    : rate_(rate), samples_(static_cast<std::size_t>(seconds * rate), 0.0f) {}
 
 double Synth::Gain(const Envelope& env, double t, double length) const {
     double g = t < env.attack ? t / env.attack : std::exp(-(t - env.attack) / env.decay);
@@ -44,8 +46,8 @@ double Synth::Gain(const Envelope& env, double t, double length) const {
     return g;
 }
 
-void Synth::Tone(double start, double length, double fromHz, double toHz, Wave wave, double amplitude, Envelope env,
-                 double vibratoHz, double vibratoDepth) {
+void Synth::Tone(double start, double length, double fromHz, double toHz, Wave wave, double amplitude,
+                 Envelope env, double vibratoHz, double vibratoDepth) {
     const auto first = static_cast<std::int64_t>(start * rate_);
     const auto count = static_cast<std::int64_t>(length * rate_);
     double phase = 0;
@@ -54,11 +56,13 @@ void Synth::Tone(double start, double length, double fromHz, double toHz, Wave w
         double hz = fromHz * std::pow(toHz / fromHz, t / length);
         if (vibratoDepth > 0) hz *= 1.0 + vibratoDepth * std::sin(kTau * vibratoHz * t);
         phase += kTau * hz / rate_;
-        samples_[first + i] += static_cast<float>(amplitude * Gain(env, t, length) * WaveAt(wave, phase, hz, rate_));
+        samples_[first + i] +=
+            static_cast<float>(amplitude * Gain(env, t, length) * WaveAt(wave, phase, hz, rate_));
     }
 }
 
-void Synth::Bell(double start, double length, double hz, double amplitude, double decay, double ratio, double index) {
+void Synth::Bell(double start, double length, double hz, double amplitude, double decay, double ratio,
+                 double index) {
     const auto first = static_cast<std::int64_t>(start * rate_);
     const auto count = static_cast<std::int64_t>(length * rate_);
     const Envelope env{0.002, decay, 0.02};

@@ -27,8 +27,8 @@ public:
 
     // A tone from `start` for `length` seconds; its frequency glides exponentially from `fromHz` to
     // `toHz`, with optional vibrato (depth as a frequency ratio, e.g. 0.01 for 1 %).
-    void Tone(double start, double length, double fromHz, double toHz, Wave wave, double amplitude, Envelope env,
-              double vibratoHz = 0, double vibratoDepth = 0);
+    void Tone(double start, double length, double fromHz, double toHz, Wave wave, double amplitude,
+              Envelope env, double vibratoHz = 0, double vibratoDepth = 0);
     // A bell: two-operator FM with a decaying index, for chimes and dings.
     void Bell(double start, double length, double hz, double amplitude, double decay, double ratio = 3.5,
               double index = 2.0);

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::printf("%-24s %5.2f s  %s\n", std::string(e.id).c_str(), clip.Length(), std::string(e.meaning).c_str());
+        std::printf("%-24s %5.2f s  %s\n", std::string(e.id).c_str(), clip.Length(),
+                    std::string(e.meaning).c_str());
     }
     return failures == 0 ? 0 : 1;
 }

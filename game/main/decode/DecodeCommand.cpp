@@ -18,7 +18,8 @@ std::string Fixed(double value, int decimals) {
 
 }  // namespace
 
-int RunDecodeCommand(const std::string& file, const std::string& wavOut, std::ostream& out, std::ostream& err) {
+int RunDecodeCommand(const std::string& file, const std::string& wavOut, std::ostream& out,
+                     std::ostream& err) {
     const auto start = std::chrono::steady_clock::now();
     const engine::audio::DecodeResult result = engine::audio::DecodeMp3File(file);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

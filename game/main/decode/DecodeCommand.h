@@ -8,4 +8,5 @@
 // Returns 0 on success, 1 when the file cannot be decoded, 2 when the WAV cannot be written.
 int RunDecodeCommand(const std::string& file, const std::string& wavOut);
 // The same, printing to the given streams.
-int RunDecodeCommand(const std::string& file, const std::string& wavOut, std::ostream& out, std::ostream& err);
+int RunDecodeCommand(const std::string& file, const std::string& wavOut, std::ostream& out,
+                     std::ostream& err);

@@ -44,7 +44,8 @@ void AudioImporter::Import(const std::string& path) {
         {
             std::lock_guard lock(job->mutex);
             job->clip = std::move(r.clip);
-            job->error = r.error.empty() && !job->clip ? "The file could not be decoded." : std::move(r.error);
+            job->error =
+                r.error.empty() && !job->clip ? "The file could not be decoded." : std::move(r.error);
         }
         job->finished.store(true, std::memory_order_release);
     });

@@ -1,10 +1,10 @@
-#include "ClockDiscipline.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+
+#include "ClockDiscipline.h"
 
 namespace engine::audio {
 namespace {
@@ -88,7 +88,8 @@ TEST(ClockDiscipline, RunsFreeWhileTheAudioStandsAndLocksAgainWithoutAJump) {
 TEST(ClockDiscipline, NeverRunsBackwardsWhenTheInputsDo) {
     ClockDiscipline clock;
     double last = clock.Update(5.0, 1.0, true);
-    const double steps[][2] = {{5.1, 1.1}, {5.05, 1.05}, {5.2, 0.5}, {5.3, 1.3}, {4.0, 1.3}, {5.4, 9.0}, {5.5, 9.1}};
+    const double steps[][2] = {{5.1, 1.1}, {5.05, 1.05}, {5.2, 0.5}, {5.3, 1.3},
+                               {4.0, 1.3}, {5.4, 9.0},   {5.5, 9.1}};
     for (const auto& s : steps) {
         const double t = clock.Update(s[0], s[1], true);
         EXPECT_GE(t, last) << s[0] << " " << s[1];

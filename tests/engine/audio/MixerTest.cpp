@@ -94,8 +94,12 @@ TEST(Mixer, StartThatIsAlreadyPastBeginsFurtherIntoTheClip) {
 }
 
 TEST(Mixer, PitchAdvancesClipTimeFasterThanRealTime) {
-    struct Case { float pitch; int clipRate; };
-    for (const Case c : {Case{1.25f, 44100}, Case{1.25f, 48000}, Case{1.55f, 44100}, Case{2.6f, 48000}, Case{1.0f, 44100}}) {
+    struct Case {
+        float pitch;
+        int clipRate;
+    };
+    for (const Case c :
+         {Case{1.25f, 44100}, Case{1.25f, 48000}, Case{1.55f, 44100}, Case{2.6f, 48000}, Case{1.0f, 44100}}) {
         auto audio = AudioSystem::CreateVirtual(kRate);
         const SourceId music = audio->CreateSource();
         audio->SetClip(music, Constant(0.1f, 20.0, c.clipRate));
@@ -181,7 +185,8 @@ TEST(Mixer, VolumeZeroIsSilentButThePositionAdvances) {
     EXPECT_LT(out[0], 0.01f);
     EXPECT_FLOAT_EQ(out[out.size() - 1], 0.25f);
     float largestStep = 0;
-    for (std::size_t i = 2; i < out.size(); i += 2) largestStep = std::max(largestStep, std::fabs(out[i] - out[i - 2]));
+    for (std::size_t i = 2; i < out.size(); i += 2)
+        largestStep = std::max(largestStep, std::fabs(out[i] - out[i - 2]));
     EXPECT_LT(largestStep, 0.005f);
 }
 

@@ -23,9 +23,11 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 // Upward zero crossings of one channel between two times: a sine's frequency times the duration.
 int Crossings(const AudioClip& clip, int channel, double from, double to) {
     int n = 0;
-    const auto a = static_cast<std::int64_t>(from * clip.sampleRate), b = static_cast<std::int64_t>(to * clip.sampleRate);
+    const auto a = static_cast<std::int64_t>(from * clip.sampleRate),
+               b = static_cast<std::int64_t>(to * clip.sampleRate);
     for (std::int64_t i = a + 1; i < b; ++i) {
-        const float prev = clip.samples[(i - 1) * clip.channels + channel], cur = clip.samples[i * clip.channels + channel];
+        const float prev = clip.samples[(i - 1) * clip.channels + channel],
+                    cur = clip.samples[i * clip.channels + channel];
         if (prev < 0 && cur >= 0) ++n;
     }
     return n;
@@ -55,7 +57,8 @@ TEST_P(Mp3Format, DecodesToTheSourceLengthAndFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Mp3Format,
-                         testing::Values(FormatCase{"stereo44_tagged.mp3", 44100, 2, 88200, "stereo44_tagged"},
+                         testing::Values(FormatCase{"stereo44_tagged.mp3", 44100, 2, 88200,
+                                                    "stereo44_tagged"},
                                          FormatCase{"mono48.mp3", 48000, 1, 96000, "mono48"},
                                          FormatCase{"mono22050.mp3", 22050, 1, 22050, "mono22050", 2 * 1152},
                                          FormatCase{"mono32000.mp3", 32000, 1, 32000, "mono32000"},
@@ -75,10 +78,12 @@ TEST(Mp3Decoder, IsGaplessToWithinAMillisecond) {
     ASSERT_TRUE(wav.Ok()) << wav.error;
     ASSERT_TRUE(mp3.Ok()) << mp3.error;
     auto peakNear = [](const AudioClip& clip, double t) {
-        const auto a = static_cast<std::int64_t>((t - 0.1) * clip.sampleRate), b = static_cast<std::int64_t>((t + 0.1) * clip.sampleRate);
+        const auto a = static_cast<std::int64_t>((t - 0.1) * clip.sampleRate),
+                   b = static_cast<std::int64_t>((t + 0.1) * clip.sampleRate);
         std::int64_t best = a;
         for (std::int64_t i = a; i < b; ++i)
-            if (std::fabs(clip.samples[i * clip.channels]) > std::fabs(clip.samples[best * clip.channels])) best = i;
+            if (std::fabs(clip.samples[i * clip.channels]) > std::fabs(clip.samples[best * clip.channels]))
+                best = i;
         return static_cast<double>(best) / clip.sampleRate;
     };
     for (double t : {0.5, 1.5}) {
@@ -106,7 +111,8 @@ TEST(Mp3Decoder, FileCutInTheMiddleKeepsWhatDecodes) {
     // What decoded is the start of the song, sample for sample.
     ASSERT_TRUE(full.Ok());
     const std::size_t check = static_cast<std::size_t>(cut.clip->Frames() / 2) * 2;
-    for (std::size_t i = 0; i < check; i += 997) ASSERT_NEAR(cut.clip->samples[i], full.clip->samples[i], 1e-6) << i;
+    for (std::size_t i = 0; i < check; i += 997)
+        ASSERT_NEAR(cut.clip->samples[i], full.clip->samples[i], 1e-6) << i;
 }
 
 struct BadCase {
@@ -125,7 +131,8 @@ TEST_P(Mp3Refused, WithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Mp3Refused,
                          testing::Values(BadCase{"empty.mp3", "empty"}, BadCase{"text.mp3", "not MP3"},
-                                         BadCase{"no-such-file.mp3", "does not exist"}, BadCase{"", "not a file"}));
+                                         BadCase{"no-such-file.mp3", "does not exist"},
+                                         BadCase{"", "not a file"}));
 
 // Damaged data of every kind ends in a clip or an error, never a crash (the sanitizers watch).
 TEST(Mp3Decoder, SurvivesTruncatedAndScrambledData) {

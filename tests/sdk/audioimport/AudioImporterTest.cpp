@@ -69,7 +69,8 @@ TEST_P(SampleRateRule, AcceptsFrom44100HzAndRefusesBelowWithTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SampleRateRule,
-                         testing::Values(RateCase{"stereo44_tagged.mp3", 44100, true}, RateCase{"mono48.mp3", 48000, true},
+                         testing::Values(RateCase{"stereo44_tagged.mp3", 44100, true},
+                                         RateCase{"mono48.mp3", 48000, true},
                                          RateCase{"mono22050.mp3", 22050, false},
                                          RateCase{"mono32000.mp3", 32000, false}));
 

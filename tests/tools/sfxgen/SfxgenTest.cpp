@@ -18,12 +18,24 @@ std::string Committed(std::string_view id) {
 }
 
 TEST(Sfxgen, HasEveryEffectIdOfTheGameOnce) {
-    const std::set<std::string_view> expected{
-        "fx-dialog-open",     "fx-interface-change", "fx-purchase",       "fx-equip",
-        "fx-favorite-add",    "fx-favorite-remove",  "fx-single-coin",    "fx-several-coins",
-        "fx-gem-count",       "fx-star-archieved",   "fx-perfect",        "fx-tap",
-        "fx-count",           "fx-pause",            "fx-dead",           "fx-progress-milestone",
-        "fx-firework-whistle", "fx-firework-explode"};
+    const std::set<std::string_view> expected{"fx-dialog-open",
+                                              "fx-interface-change",
+                                              "fx-purchase",
+                                              "fx-equip",
+                                              "fx-favorite-add",
+                                              "fx-favorite-remove",
+                                              "fx-single-coin",
+                                              "fx-several-coins",
+                                              "fx-gem-count",
+                                              "fx-star-archieved",
+                                              "fx-perfect",
+                                              "fx-tap",
+                                              "fx-count",
+                                              "fx-pause",
+                                              "fx-dead",
+                                              "fx-progress-milestone",
+                                              "fx-firework-whistle",
+                                              "fx-firework-explode"};
     std::set<std::string_view> ids;
     for (const Effect& e : Effects()) EXPECT_TRUE(ids.insert(e.id).second) << e.id;
     EXPECT_EQ(ids, expected);
@@ -38,7 +50,8 @@ TEST(Sfxgen, CommittedFilesAreWhatTheRecipesMake) {
         const std::vector<float> made = e.render(kRate);
         ASSERT_EQ(file.clip->samples.size(), made.size()) << e.id << ": run sfxgen again";
         for (std::size_t i = 0; i < made.size(); ++i)
-            ASSERT_NEAR(file.clip->samples[i], made[i], 3.0 / 32768) << e.id << " at " << i << ": run sfxgen again";
+            ASSERT_NEAR(file.clip->samples[i], made[i], 3.0 / 32768)
+                << e.id << " at " << i << ": run sfxgen again";
     }
 }
 

@@ -30,7 +30,7 @@ enum class SourceState {
     Stopped,    // position 0 after Stop(); the clip's length after a non-looping clip ran out
     Scheduled,  // waiting for its start frame on the audio clock; position held
     Playing,
-    Paused,     // position held
+    Paused,  // position held
 };
 
 class AudioSystem {
@@ -62,7 +62,7 @@ public:
     // Headless only: mixes exactly that much output (whole frames; the fraction is carried to the
     // next call). Does nothing on a real device or while paused.
     void AdvanceVirtual(double seconds);
-    // Headless only: mixes exactly out.size()/2 stereo frames into `out`.
+    // Headless only: mixes exactly out.size()/2 stereo frames into `out` (silence while paused).
     void RenderVirtual(std::span<float> out);
     // Headless only: the stereo frames mixed by the last AdvanceVirtual().
     std::span<const float> LastVirtualOutput() const;
@@ -101,7 +101,7 @@ public:
     double Length(SourceId id) const;    // clip seconds, 0 without a clip
     double Position(SourceId id) const;  // clip seconds; exact on the virtual device
     SourceState State(SourceId id) const;
-    bool IsPlaying(SourceId id) const;   // playing or scheduled to start
+    bool IsPlaying(SourceId id) const;  // playing or scheduled to start
 
     // A layered effect: plays the clip once, over whatever else is playing, after `delaySeconds` of
     // audio clock. Nothing is interrupted unless kMaxOneShots are already sounding (then the oldest

@@ -1,10 +1,9 @@
-#include "DecodeCommand.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 
+#include "DecodeCommand.h"
 #include "engine/audio/WavFile.h"
 
 namespace {
