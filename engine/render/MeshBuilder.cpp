@@ -28,7 +28,11 @@ int MeshBuilder::AddVertex(Vec2 p, SDL_Color c) {
     return static_cast<int>(vertices_.size()) - 1;
 }
 
-void MeshBuilder::AddTriangle(int a, int b, int c) { indices_.insert(indices_.end(), {a, b, c}); }
+void MeshBuilder::AddTriangle(int a, int b, int c) {
+    indices_.push_back(a);
+    indices_.push_back(b);
+    indices_.push_back(c);
+}
 
 int MeshBuilder::AddRing(std::span<const Vec2> ring, SDL_Color c) {
     const int first = static_cast<int>(vertices_.size());
@@ -37,8 +41,9 @@ int MeshBuilder::AddRing(std::span<const Vec2> ring, SDL_Color c) {
 }
 
 void MeshBuilder::AddBand(int innerFirst, int outerFirst, int count) {
+    indices_.reserve(indices_.size() + static_cast<size_t>(count) * 6);
     for (int i = 0; i < count; ++i) {
-        const int j = (i + 1) % count;
+        const int j = i + 1 == count ? 0 : i + 1;
         AddTriangle(innerFirst + i, outerFirst + i, outerFirst + j);
         AddTriangle(innerFirst + i, outerFirst + j, innerFirst + j);
     }
@@ -83,27 +88,136 @@ void MeshBuilder::AddStroke(std::span<const Vec2> outline, float thickness, SDL_
     for (int k = 0; k < 3; ++k) AddBand(first[k], first[k + 1], n);
 }
 
-void MeshBuilder::AddRadialGlow(Vec2 center, float radius, SDL_Color inner, int segments, int rings) {
-    if (!(radius > 0) || inner.a == 0) return;
-    segments = std::max(segments, 8);
-    rings = std::max(rings, 1);
-    const int centre = AddVertex(center, inner);
-    int previous = -1;
-    for (int k = 1; k <= rings; ++k) {
-        const float t = static_cast<float>(k) / static_cast<float>(rings);
-        const float fade = (1.0f - t) * (1.0f - t);
-        SDL_Color c = inner;
-        c.a = static_cast<Uint8>(std::lround(inner.a * fade));
-        scratch_.clear();
-        AppendCircle(scratch_, center, radius * t, segments);
-        const int ring = AddRing(scratch_, c);
-        if (previous < 0) {
-            for (int i = 0; i < segments; ++i) AddTriangle(centre, ring + i, ring + (i + 1) % segments);
-        } else {
-            AddBand(previous, ring, segments);
-        }
-        previous = ring;
+void MeshBuilder::AddFan(int first, int count) {
+    for (int i = 1; i + 1 < count; ++i) AddTriangle(first, first + i, first + i + 1);
+}
+
+const std::vector<Vec2>& MeshBuilder::UnitCircle(int segments) {
+    if (static_cast<int>(unitCircles_.size()) <= segments) unitCircles_.resize(segments + 1);
+    auto& unit = unitCircles_[segments];
+    if (unit.empty()) AppendCircle(unit, {0, 0}, 1.0f, segments);
+    return unit;
+}
+
+int MeshBuilder::AddCircleRing(Vec2 center, float radius, const std::vector<Vec2>& unit, SDL_Color c) {
+    const int first = static_cast<int>(vertices_.size());
+    for (Vec2 d : unit) AddVertex(center + d * radius, c);
+    return first;
+}
+
+void MeshBuilder::StrokeProfile(float thickness, SDL_Color& c, float offsets[4]) {
+    if (thickness < 1.0f) c.a = static_cast<Uint8>(std::lround(c.a * thickness));
+    const float half = std::max(thickness, 1.0f) * 0.5f;
+    offsets[0] = -(half + kFeather);
+    offsets[1] = -(half - kFeather);
+    offsets[2] = half - kFeather;
+    offsets[3] = half + kFeather;
+}
+
+void MeshBuilder::AddCircleFill(Vec2 center, float radius, SDL_Color c) {
+    if (!(radius > 0)) return;
+    const auto& unit = UnitCircle(SegmentsForRadius(radius));
+    const int n = static_cast<int>(unit.size());
+    const int inner = AddCircleRing(center, std::max(radius - kFeather, 0.0f), unit, c);
+    const int outer = AddCircleRing(center, radius + kFeather, unit, Transparent(c));
+    AddFan(inner, n);
+    AddBand(inner, outer, n);
+}
+
+void MeshBuilder::AddCircleStroke(Vec2 center, float radius, float thickness, SDL_Color c) {
+    if (!(radius > 0) || !(thickness > 0)) return;
+    float offsets[4];
+    StrokeProfile(thickness, c, offsets);
+    const auto& unit = UnitCircle(SegmentsForRadius(radius + offsets[3]));
+    const int n = static_cast<int>(unit.size());
+    int first[4];
+    for (int k = 0; k < 4; ++k) {
+        first[k] = AddCircleRing(center, std::max(radius + offsets[k], 0.0f), unit,
+                                 (k == 0 || k == 3) ? Transparent(c) : c);
     }
+    for (int k = 0; k < 3; ++k) AddBand(first[k], first[k + 1], n);
+}
+
+int MeshBuilder::AddRoundedRectRing(RectF r, float radius, float offset, int cs, SDL_Color c) {
+    // The outline moved by `offset` keeps the corner centres and grows the radius by it; where
+    // the radius would turn negative the corner is sharp, at the centre plus the diagonal.
+    const auto& unit = UnitCircle(4 * cs);
+    const Vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
+                             {r.x + r.w - radius, r.y + r.h - radius},
+                             {r.x + radius, r.y + r.h - radius},
+                             {r.x + radius, r.y + radius}};
+    const Vec2 diagonals[4] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    const float rr = radius + offset;
+    const int first = static_cast<int>(vertices_.size());
+    for (int k = 0; k < 4; ++k) {
+        if (rr <= 0) {
+            const Vec2 p = centres[k] + diagonals[k] * rr;
+            for (int i = 0; i <= cs; ++i) AddVertex(p, c);
+            continue;
+        }
+        // Corner k sweeps from 270 + 90k degrees, that is unit index (3 + k) * cs.
+        const int start = (3 + k) * cs;
+        for (int i = 0; i <= cs; ++i) {
+            const int u = start + i;
+            AddVertex(centres[k] + unit[u >= 4 * cs ? u - 4 * cs : u] * rr, c);
+        }
+    }
+    return first;
+}
+
+namespace {
+int CornerSegments(float radius) { return std::max(2, SegmentsForRadius(radius) / 4); }
+float ClampRadius(RectF r, float radius) { return std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f); }
+}  // namespace
+
+void MeshBuilder::AddRoundedRectFill(RectF r, float radius, SDL_Color c) {
+    if (!(r.w > 0) || !(r.h > 0)) return;
+    radius = ClampRadius(r, radius);
+    const int cs = CornerSegments(radius);
+    const int n = 4 * (cs + 1);
+    const int inner = AddRoundedRectRing(r, radius, -kFeather, cs, c);
+    const int outer = AddRoundedRectRing(r, radius, kFeather, cs, Transparent(c));
+    AddFan(inner, n);
+    AddBand(inner, outer, n);
+}
+
+void MeshBuilder::AddRoundedRectStroke(RectF r, float radius, float thickness, SDL_Color c) {
+    if (!(r.w > 0) || !(r.h > 0) || !(thickness > 0)) return;
+    radius = ClampRadius(r, radius);
+    float offsets[4];
+    StrokeProfile(thickness, c, offsets);
+    const int cs = CornerSegments(radius + offsets[3]);
+    const int n = 4 * (cs + 1);
+    int first[4];
+    for (int k = 0; k < 4; ++k) {
+        first[k] = AddRoundedRectRing(r, radius, offsets[k], cs, (k == 0 || k == 3) ? Transparent(c) : c);
+    }
+    for (int k = 0; k < 3; ++k) AddBand(first[k], first[k + 1], n);
+}
+
+void MeshBuilder::AddLine(Vec2 a, Vec2 b, float thickness, SDL_Color c) {
+    const Vec2 d = b - a;
+    const float len = d.Length();
+    if (!(len > 0) || !(thickness > 0)) return;
+    if (thickness < 1.0f) {  // hairlines: one pixel wide, fainter
+        c.a = static_cast<Uint8>(std::lround(c.a * thickness));
+        thickness = 1.0f;
+    }
+    const Vec2 u = d / len, s{-u.y, u.x};
+    const float half = thickness * 0.5f;
+    const Vec2 ui = u * kFeather, si = s * (half - kFeather), so = s * (half + kFeather);
+    const int inner = static_cast<int>(vertices_.size());
+    AddVertex(a + ui + si, c);
+    AddVertex(b - ui + si, c);
+    AddVertex(b - ui - si, c);
+    AddVertex(a + ui - si, c);
+    const SDL_Color t = Transparent(c);
+    AddVertex(a - ui + so, t);
+    AddVertex(b + ui + so, t);
+    AddVertex(b + ui - so, t);
+    AddVertex(a - ui - so, t);
+    AddFan(inner, 4);
+    AddBand(inner, inner + 4, 4);
 }
 
 }  // namespace engine::render

@@ -26,8 +26,12 @@ public:
     // A band of `thickness` centred on a closed outline, feathered on both sides. Bands thinner
     // than a pixel are drawn one pixel wide and proportionally fainter.
     void AddStroke(std::span<const Vec2> outline, float thickness, SDL_Color c);
-    // A fan from a centre colour to a transparent rim, fading as (1 - t)^2 across `rings` bands.
-    void AddRadialGlow(Vec2 center, float radius, SDL_Color inner, int segments, int rings);
+    // Fast paths that build the rims directly instead of offsetting an outline.
+    void AddCircleFill(Vec2 center, float radius, SDL_Color c);
+    void AddCircleStroke(Vec2 center, float radius, float thickness, SDL_Color c);
+    void AddRoundedRectFill(RectF r, float radius, SDL_Color c);
+    void AddRoundedRectStroke(RectF r, float radius, float thickness, SDL_Color c);
+    void AddLine(Vec2 a, Vec2 b, float thickness, SDL_Color c);
 
     const std::vector<SDL_Vertex>& Vertices() const { return vertices_; }
     const std::vector<int>& Indices() const { return indices_; }
@@ -35,12 +39,19 @@ public:
 private:
     int AddRing(std::span<const Vec2> ring, SDL_Color c);
     void AddBand(int innerFirst, int outerFirst, int count);
+    void AddFan(int first, int count);
+    // Unit directions of an n-gon starting at angle 0, computed once per n.
+    const std::vector<Vec2>& UnitCircle(int segments);
+    int AddCircleRing(Vec2 center, float radius, const std::vector<Vec2>& unit, SDL_Color c);
+    int AddRoundedRectRing(RectF r, float radius, float offset, int cornerSegments, SDL_Color c);
+    static void StrokeProfile(float thickness, SDL_Color& c, float offsets[4]);
 
     Vec2 offset_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Vec2> outline_, scratch_;
     std::vector<int> triangles_;
+    std::vector<std::vector<Vec2>> unitCircles_;  // by segment count
 };
 
 }  // namespace engine::render

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "Geometry.h"
 #include "MeshBuilder.h"
 #include "TextCache.h"
 #include "TextureStore.h"
@@ -51,11 +50,44 @@ struct Painter::Impl {
         mesh.Clear();
     }
 
+    ~Impl() {
+        if (glow) SDL_DestroyTexture(glow);
+    }
+
+    // A white disc whose alpha falls from 1 at the centre to 0 at the rim as (1 - d)^2.
+    SDL_Texture* GlowTexture() {
+        if (glow || glowFailed) return glow;
+        constexpr int kSize = 128;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            for (int y = 0; y < kSize; ++y) {
+                auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+                for (int x = 0; x < kSize; ++x) {
+                    const float dx = (x + 0.5f) / (kSize * 0.5f) - 1.0f, dy = (y + 0.5f) / (kSize * 0.5f) - 1.0f;
+                    const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+                    row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+                    row[x * 4 + 3] = static_cast<std::uint8_t>(std::lround(255.0f * t * t));
+                }
+            }
+            glow = SDL_CreateTextureFromSurface(renderer, s);
+            SDL_FreeSurface(s);
+        }
+        if (glow) {
+            SDL_SetTextureBlendMode(glow, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(glow, SDL_ScaleModeLinear);
+        } else {
+            glowFailed = true;
+            log::Warning(std::string("[Painter] cannot create the glow picture: ") + SDL_GetError());
+        }
+        return glow;
+    }
+
     SDL_Renderer* renderer;
+    SDL_Texture* glow = nullptr;
+    bool glowFailed = false;
     render::TextCache text;
     render::TextureStore textures;
     render::MeshBuilder mesh;
-    std::vector<Vec2> path;
     bool hideAll = false;  // an empty clip rectangle
 };
 
@@ -99,38 +131,24 @@ void Painter::FillRect(RectF r, Color c) {
 }
 
 void Painter::FillRoundedRect(RectF r, float radius, Color c) {
-    if (!Finite(r) || r.w <= 0 || r.h <= 0) return;
-    auto& path = impl_->path;
-    path.clear();
-    render::AppendRoundedRect(path, r, radius, std::max(2, render::SegmentsForRadius(radius) / 4));
-    impl_->mesh.AddFill(path, render::ToSdl(c));
+    if (!Finite(r)) return;
+    impl_->mesh.AddRoundedRectFill(r, radius, render::ToSdl(c));
     impl_->Submit();
 }
 
 void Painter::StrokeRoundedRect(RectF r, float radius, float thickness, Color c) {
-    if (!Finite(r) || r.w <= 0 || r.h <= 0) return;
-    auto& path = impl_->path;
-    path.clear();
-    render::AppendRoundedRect(path, r, radius, std::max(2, render::SegmentsForRadius(radius) / 4));
-    impl_->mesh.AddStroke(path, thickness, render::ToSdl(c));
+    if (!Finite(r)) return;
+    impl_->mesh.AddRoundedRectStroke(r, radius, thickness, render::ToSdl(c));
     impl_->Submit();
 }
 
 void Painter::FillCircle(Vec2 center, float radius, Color c) {
-    if (!(radius > 0)) return;
-    auto& path = impl_->path;
-    path.clear();
-    render::AppendCircle(path, center, radius, render::SegmentsForRadius(radius));
-    impl_->mesh.AddFill(path, render::ToSdl(c));
+    impl_->mesh.AddCircleFill(center, radius, render::ToSdl(c));
     impl_->Submit();
 }
 
 void Painter::StrokeCircle(Vec2 center, float radius, float thickness, Color c) {
-    if (!(radius > 0)) return;
-    auto& path = impl_->path;
-    path.clear();
-    render::AppendCircle(path, center, radius, render::SegmentsForRadius(radius + thickness * 0.5f));
-    impl_->mesh.AddStroke(path, thickness, render::ToSdl(c));
+    impl_->mesh.AddCircleStroke(center, radius, thickness, render::ToSdl(c));
     impl_->Submit();
 }
 
@@ -140,16 +158,7 @@ void Painter::FillPolygon(std::span<const Vec2> points, Color c) {
 }
 
 void Painter::DrawLine(Vec2 a, Vec2 b, float thickness, Color c) {
-    const Vec2 d = b - a;
-    const float len = d.Length();
-    if (!(len > 0) || !(thickness > 0)) return;
-    if (thickness < 1.0f) {  // hairlines: one pixel wide, fainter
-        c.a *= thickness;
-        thickness = 1.0f;
-    }
-    const Vec2 side = Vec2{-d.y, d.x} * (thickness * 0.5f / len);
-    const Vec2 quad[4] = {a + side, b + side, b - side, a - side};
-    impl_->mesh.AddFill(quad, render::ToSdl(c));
+    impl_->mesh.AddLine(a, b, thickness, render::ToSdl(c));
     impl_->Submit();
 }
 
@@ -167,10 +176,19 @@ void Painter::FillVerticalGradient(RectF r, Color top, Color bottom) {
 }
 
 void Painter::FillRadialGlow(Vec2 center, float radius, Color inner) {
-    // A soft edge needs few segments; a handful of bands approximates the smooth fall-off.
-    const int segments = std::min(render::SegmentsForRadius(radius), 48);
-    impl_->mesh.AddRadialGlow(center, radius, render::ToSdl(inner), segments, 6);
-    impl_->Submit();
+    // One tinted quad of a soft disc picture: smoother than rings of triangles and far cheaper,
+    // above all on the software renderer.
+    if (impl_->hideAll || !(radius > 0) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
+        radius > kMaxCoordinate) {
+        return;
+    }
+    SDL_Texture* glow = impl_->GlowTexture();
+    if (!glow) return;
+    const SDL_Color s = render::ToSdl(inner);
+    SDL_SetTextureColorMod(glow, s.r, s.g, s.b);
+    SDL_SetTextureAlphaMod(glow, s.a);
+    const SDL_FRect dst{center.x - radius, center.y - radius, radius * 2, radius * 2};
+    SDL_RenderCopyF(impl_->renderer, glow, nullptr, &dst);
 }
 
 void Painter::FillTriangles(std::span<const Vec2> vertices, std::span<const Color> colors) {

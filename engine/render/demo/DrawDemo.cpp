@@ -1,13 +1,16 @@
-// Draws a portrait stage-like picture with every kind of shape and text, headlessly, into a PNG:
-//   engine_draw_demo [out.png]
+// Draws a portrait stage-like picture with every kind of shape and text into a PNG:
+//   engine_draw_demo [out.png]            headless (software renderer, no display needed)
+//   engine_draw_demo --window [out.png]   in a window (the accelerated renderer where there is one)
 // It doubles as a visual check of the painter: look at the picture after changing the drawing code.
 #include <SDL.h>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/platform/Backend.h"
 #include "engine/render/Painter.h"
 
 using engine::Color;
@@ -40,7 +43,7 @@ void DrawMountains(Painter& p, float baseY, float peak, float phase, Color c) {
 
 void DrawBlock(Painter& p, Vec2 centre, float size, Color accent) {
     const RectF r{centre.x - size / 2, centre.y - size / 2, size, size};
-    p.FillRadialGlow(centre, size * 1.3f, accent.WithAlpha(0.55f));
+    p.FillRadialGlow(centre, size * 1.4f, accent.WithAlpha(0.8f));
     p.FillRoundedRect(r, size * 0.22f, Color::Lerp(accent, Color::Black(), 0.35f));
     p.StrokeRoundedRect(r, size * 0.22f, 2.5f, Color::Lerp(accent, Color::White(), 0.45f));
 }
@@ -73,58 +76,86 @@ void DrawAvatar(Painter& p, Vec2 c) {
     p.StrokeCircle(c, 26, 2, Hex("#8fe8ff90"));  // shield
 }
 
+
+
+void DrawStage(Painter& p) {
+    const Color accent = Hex("#ff4f9a");
+    p.Clear(Color::Black());
+    p.FillVerticalGradient({0, 0, kWidth, kHeight}, Hex("#1b0b3a"), Hex("#0a2a5e"));
+    p.FillRadialGlow({kWidth * 0.7f, 180}, 260, Hex("#ff4f9a40"));
+    DrawMountains(p, 760, 210, 0.3f, Hex("#13204a"));
+    DrawMountains(p, 840, 150, 2.1f, Hex("#0b1433"));
+    p.FillVerticalGradient({0, 620, kWidth, 340}, Hex("#9fc8ff00"), Hex("#9fc8ff30"));  // fog
+
+    // Lanes and a safe line with its blocks.
+    for (int i = 1; i < 9; ++i) p.DrawLine({kWidth * i / 9.0f, 0}, {kWidth * i / 9.0f, kHeight}, 1, Hex("#ffffff14"));
+    p.FillRadialGlow({kWidth / 2.0f, 300}, 90, Hex("#bff6ff30"));
+    p.DrawLine({0, 300}, {kWidth, 300}, 3, Hex("#bff6ffd0"));
+    const float lane = kWidth / 9.0f;
+    for (int i : {1, 2, 5, 7}) DrawBlock(p, {lane * (i + 0.5f), 300}, lane * 0.72f, accent);
+    DrawBlock(p, {lane * 3.5f, 520}, lane * 0.8f, Hex("#ffb347"));
+    DrawGem(p, {lane * 6.5f, 470}, 14);
+    DrawGem(p, {lane * 1.5f, 600}, 11);
+
+    // Judge line and the avatar.
+    p.DrawLine({30, 800}, {kWidth - 30.0f, 800}, 2, Hex("#ffffff50"));
+    DrawAvatar(p, {kWidth * 0.55f, 800});
+
+    // HUD.
+    p.FillRoundedRect({16, 16, kWidth - 32.0f, 64}, 18, Hex("#00000060"));
+    p.StrokeRoundedRect({16, 16, kWidth - 32.0f, 64}, 18, 1.5f, Hex("#ffffff30"));
+    for (int i = 0; i < 5; ++i) {
+        const Vec2 c{44.0f + i * 30.0f, 48};
+        if (i < 3) p.FillCircle(c, 9, accent);
+        else p.StrokeCircle(c, 8, 2, accent.WithAlpha(0.7f));
+    }
+    p.DrawText("12 480", {kWidth - 36.0f, 30}, 30, Color::White(), TextAlign::Right);
+    p.DrawText("Midnight Mountains", {kWidth / 2.0f, 110}, 22, Hex("#ffffffc0"), TextAlign::Center);
+    p.DrawText("Drag to start", {kWidth / 2.0f, 880}, 28, Color::White(), TextAlign::Center);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string out = argc > 1 ? argv[1] : "draw_demo.png";
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
-        std::fprintf(stderr, "engine_draw_demo: %s\n", SDL_GetError());
-        return 1;
+    std::string out = "draw_demo.png";
+    bool window = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--window") window = true;
+        else out = argv[i];
     }
-    int status = 0;
-    {
-        Painter p(renderer, RAVLUNE_RESOURCE_DIR "/fonts/DejaVuSans.ttf");
-        const Color accent = Hex("#ff4f9a");
+    engine::BackendOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.title = "Ravlune drawing demo";
+    options.fontPath = RAVLUNE_RESOURCE_DIR "/fonts/DejaVuSans.ttf";
 
-        p.Clear(Color::Black());
-        p.FillVerticalGradient({0, 0, kWidth, kHeight}, Hex("#1b0b3a"), Hex("#0a2a5e"));
-        p.FillRadialGlow({kWidth * 0.7f, 180}, 260, Hex("#ff4f9a40"));
-        DrawMountains(p, 760, 210, 0.3f, Hex("#13204a"));
-        DrawMountains(p, 840, 150, 2.1f, Hex("#0b1433"));
-        p.FillVerticalGradient({0, 620, kWidth, 340}, Hex("#9fc8ff00"), Hex("#9fc8ff30"));  // fog
-
-        // Lanes and a safe line with its blocks.
-        for (int i = 1; i < 9; ++i) p.DrawLine({kWidth * i / 9.0f, 0}, {kWidth * i / 9.0f, kHeight}, 1, Hex("#ffffff14"));
-        p.DrawLine({0, 300}, {kWidth, 300}, 3, Hex("#bff6ffd0"));
-        p.FillRadialGlow({kWidth / 2.0f, 300}, 40, Hex("#bff6ff30"));
-        const float lane = kWidth / 9.0f;
-        for (int i : {1, 2, 5, 7}) DrawBlock(p, {lane * (i + 0.5f), 300}, lane * 0.72f, accent);
-        DrawBlock(p, {lane * 3.5f, 520}, lane * 0.8f, Hex("#ffb347"));
-        DrawGem(p, {lane * 6.5f, 470}, 14);
-        DrawGem(p, {lane * 1.5f, 600}, 11);
-
-        // Judge line and the avatar.
-        p.DrawLine({30, 800}, {kWidth - 30.0f, 800}, 2, Hex("#ffffff50"));
-        DrawAvatar(p, {kWidth * 0.55f, 800});
-
-        // HUD.
-        p.FillRoundedRect({16, 16, kWidth - 32.0f, 64}, 18, Hex("#00000060"));
-        p.StrokeRoundedRect({16, 16, kWidth - 32.0f, 64}, 18, 1.5f, Hex("#ffffff30"));
-        for (int i = 0; i < 5; ++i) {
-            const Vec2 c{44.0f + i * 30.0f, 48};
-            if (i < 3) p.FillCircle(c, 9, accent);
-            else p.StrokeCircle(c, 8, 2, accent.WithAlpha(0.7f));
+    std::unique_ptr<engine::Backend> backend;
+    if (window) {
+        std::string error;
+        backend = engine::CreateWindowBackend(options, error);
+        if (!backend) {
+            std::fprintf(stderr, "engine_draw_demo: %s\n", error.c_str());
+            return 1;
         }
-        p.DrawText("12 480", {kWidth - 36.0f, 30}, 30, Color::White(), TextAlign::Right);
-        p.DrawText("Midnight Mountains", {kWidth / 2.0f, 110}, 22, Hex("#ffffffc0"), TextAlign::Center);
-        p.DrawText("Drag to start", {kWidth / 2.0f, 880}, 28, Color::White(), TextAlign::Center);
-
-        if (!p.SavePng(out)) status = 1;
-        else std::printf("engine_draw_demo: wrote %s (%dx%d)\n", out.c_str(), p.Width(), p.Height());
+    } else {
+        backend = std::make_unique<engine::HeadlessBackend>(options);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-    return status;
+
+    // A window shows a few frames first so that it is mapped and sized when the picture is read.
+    const int frames = window ? 30 : 1;
+    bool saved = false;
+    for (int frame = 0; frame < frames; ++frame) {
+        std::vector<engine::InputEvent> events;
+        backend->PollEvents(events);
+        backend->RequestPicture();
+        Painter* p = backend->BeginFrame();
+        if (!p) return 1;
+        DrawStage(*p);
+        // Read before presenting: a presented back buffer holds nothing defined.
+        if (frame == frames - 1) saved = p->SavePng(out);
+        backend->EndFrame();
+    }
+    if (!saved) return 1;
+    std::printf("engine_draw_demo: wrote %s\n", out.c_str());
+    return 0;
 }
