@@ -1,8 +1,9 @@
 // onsetcorpus: makes songs with exactly known onsets and measures the onset analysis on them.
 //   onsetcorpus make <dir> [seconds] [bitrate] [mono|stereo|keep] [seed]  render the corpus (MIDI, MP3, ground truth)
 //   onsetcorpus measure <dir> [wav]                     compare every aubio method and threshold
-//   onsetcorpus check <dir> [method thr whitening compression]  per-song scores of one setting
+//   onsetcorpus check <dir> [method thr whitening compression window hop]  per-song scores of one setting
 //   onsetcorpus tune <dir> <method> [hop]                one method's thresholds, whitening, compression
+//   onsetcorpus fullsong <onsets.txt> <file.mp3> [thr method] precision on a song maker arrangement
 //   onsetcorpus song <file.mp3> <seconds>               one long mixed song (for the benchmark)
 #include <algorithm>
 #include <cmath>
@@ -68,8 +69,8 @@ int Tune(const std::string& dir, const std::string& method, int hop) {
           min25 = std::min(min25, s25.back().fMeasure);
         }
         const OnsetScore p50 = Pool(s50), p25 = Pool(s25);
-        std::printf("%-9s %5.2f %3d %5.1f | %7.3f %7.3f | %7.3f %7.3f | %+7.1fms\n", method.c_str(), threshold, whitening,
-                    compression, p50.fMeasure, min50, p25.fMeasure, min25, p50.meanOffset * 1000);
+        std::printf("%-9s %5.2f %3d %5.1f | %7.3f %7.3f | %7.3f %7.3f | %+7.1fms\n", method.c_str(), threshold, whitening ? 1 : 0,
+                    static_cast<double>(compression), p50.fMeasure, min50, p25.fMeasure, min25, p50.meanOffset * 1000);
       }
   return 0;
 }
@@ -90,8 +91,10 @@ std::vector<Loaded> LoadCorpus(const std::string& dir, bool wav) {
 }
 
 int Check(const std::vector<Loaded>& songs, const aa::AnalysisSettings& chosen) {
-  std::printf("\n%s threshold %.2f whitening %d compression %.1f gap %.2f s offset %+.1f ms\n", chosen.method.c_str(),
-              chosen.threshold, chosen.adaptiveWhitening, chosen.compression, chosen.minimumGap, chosen.timeOffset * 1000);
+  std::printf("\n%s threshold %.2f whitening %s compression %s gap %.2f s offset %+.1f ms\n", chosen.method.c_str(),
+              chosen.threshold, chosen.adaptiveWhitening ? (*chosen.adaptiveWhitening ? "on" : "off") : "default",
+              chosen.compression ? std::to_string(*chosen.compression).c_str() : "default", chosen.minimumGap,
+              chosen.timeOffset * 1000);
   std::printf("%-18s %5s %5s | %6s %6s %6s | %6s | %8s | %7s | %6s %6s\n", "song", "truth", "found", "P50", "R50",
               "F50", "F25", "offset", "gap", "bpm", "true");
   for (const Loaded& song : songs) {
@@ -115,7 +118,7 @@ int Measure(const std::string& dir, bool wav) {
   const std::vector<Loaded> songs = LoadCorpus(dir, wav);
   if (songs.empty()) return 1;
   const char* methods[] = {"energy", "hfc", "complex", "phase", "wphase", "specdiff", "kl", "mkl", "specflux"};
-  const float thresholds[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.7f, 1.0f, 1.5f};
+  const float thresholds[] = {0.05f, 0.1f, 0.15f, 0.2f, 0.3f, 0.4f, 0.5f, 0.7f, 1.0f};
   std::printf("%-9s %5s | %7s %7s | %7s %7s | %8s\n", "method", "thr", "F50all", "F50min", "F25all", "F25min", "offset");
   for (const char* method : methods) {
     for (float threshold : thresholds) {
@@ -123,6 +126,8 @@ int Measure(const std::string& dir, bool wav) {
       s.method = method;
       s.threshold = threshold;
       s.timeOffset = 0.0f;  // each method's own delay shows in the offset column
+      s.adaptiveWhitening.reset();  // and each its aubio defaults
+      s.compression.reset();
       std::vector<OnsetScore> s50, s25;
       double min50 = 1, min25 = 1;
       for (const Loaded& song : songs) {
@@ -139,6 +144,53 @@ int Measure(const std::string& dir, bool wav) {
     }
   }
   return Check(songs, aa::AnalysisSettings{});
+}
+
+// A full arrangement from the song maker ("seconds part note velocity" lines): how many
+// detections sit on some note-on (precision), how many distinct note-on times are found.
+int FullSong(const std::string& onsetList, const std::string& mp3, const aa::AnalysisSettings& settings) {
+  std::vector<double> truth;
+  if (FILE* f = std::fopen(onsetList.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      double t = 0;
+      if (line[0] != '#' && std::sscanf(line, "%lf", &t) == 1) truth.push_back(t);
+    }
+    std::fclose(f);
+  }
+  std::sort(truth.begin(), truth.end());
+  truth.erase(std::unique(truth.begin(), truth.end(), [](double a, double b) { return b - a < 0.001; }), truth.end());
+  const auto decoded = engine::audio::DecodeMp3File(mp3);
+  if (!decoded.Ok() || truth.empty()) {
+    std::fprintf(stderr, "%s: %s\n", mp3.c_str(), decoded.Ok() ? "no onsets listed" : decoded.error.c_str());
+    return 1;
+  }
+  const auto result = aa::AnalyzeMono(aa::MixToMono(decoded.clip->samples, decoded.clip->channels), decoded.clip->sampleRate, settings);
+  const auto found = Times(result.onsets);
+  auto near = [&](double t, double tol) {
+    auto it = std::lower_bound(truth.begin(), truth.end(), t - tol);
+    return it != truth.end() && *it <= t + tol;
+  };
+  int on50 = 0, on25 = 0;
+  for (double t : found) {
+    on50 += near(t, 0.050);
+    on25 += near(t, 0.025);
+  }
+  if (std::getenv("ONSETCORPUS_MISSES")) {  // detections on no note, with the nearest note-on
+    for (double t : found) {
+      if (near(t, 0.050)) continue;
+      auto it = std::lower_bound(truth.begin(), truth.end(), t);
+      double best = 1e9;
+      if (it != truth.end()) best = *it - t;
+      if (it != truth.begin() && std::abs(*(it - 1) - t) < std::abs(best)) best = *(it - 1) - t;
+      std::printf("    extra %.3f (nearest note %+.0f ms)\n", t, best * 1000);
+    }
+  }
+  const OnsetScore score = ScoreOnsets(truth, found, 0.050);
+  std::printf("%-20s notes %5zu found %5zu | on a note: %.3f (50 ms) %.3f (25 ms) | recall %.3f | gap %3.0f ms | bpm %.2f\n",
+              std::filesystem::path(mp3).stem().c_str(), truth.size(), found.size(), found.empty() ? 0.0 : double(on50) / found.size(),
+              found.empty() ? 0.0 : double(on25) / found.size(), score.recall, SmallestGap(found) * 1000, result.tempo);
+  return 0;
 }
 
 int LongSong(const std::string& mp3, double seconds) {
@@ -183,10 +235,27 @@ int main(int argc, char** argv) {
     aa::AnalysisSettings s;
     if (args.size() > 2) s.method = args[2];
     if (args.size() > 3) s.threshold = std::stof(args[3]);
-    if (args.size() > 4) s.adaptiveWhitening = args[4] == "1";
-    if (args.size() > 5) s.compression = std::stof(args[5]);
+    if (args.size() > 4) {
+      if (args[4] == "default") s.adaptiveWhitening.reset(); else s.adaptiveWhitening = args[4] == "1";
+    }
+    if (args.size() > 5) {
+      if (args[5] == "default") s.compression.reset(); else s.compression = std::stof(args[5]);
+    }
+    if (args.size() > 6) s.windowSize = std::stoi(args[6]);
+    if (args.size() > 7) s.hopSize = std::stoi(args[7]);
     const auto songs = LoadCorpus(args[1], false);
     return songs.empty() ? 1 : Check(songs, s);
+  }
+  if (args.size() >= 3 && args[0] == "fullsong") {
+    aa::AnalysisSettings s;
+    if (args.size() > 3) s.threshold = std::stof(args[3]);
+    if (args.size() > 4) {  // another method, at aubio's defaults
+      s.method = args[4];
+      s.adaptiveWhitening.reset();
+      s.compression.reset();
+      s.timeOffset = 0.0f;
+    }
+    return FullSong(args[1], args[2], s);
   }
   if (args.size() >= 3 && args[0] == "tune") return Tune(args[1], args[2], args.size() > 3 ? std::stoi(args[3]) : 256);
   if (args.size() == 3 && args[0] == "song") return LongSong(args[1], std::stod(args[2]));

@@ -44,8 +44,8 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
   aubio_onset_set_threshold(aubio_->onset, settings.threshold);
   aubio_onset_set_silence(aubio_->onset, settings.silenceDb);
   aubio_onset_set_minioi_s(aubio_->onset, settings.minimumGap);
-  aubio_onset_set_awhitening(aubio_->onset, settings.adaptiveWhitening ? 1 : 0);
-  aubio_onset_set_compression(aubio_->onset, settings.compression);
+  if (settings.adaptiveWhitening) aubio_onset_set_awhitening(aubio_->onset, *settings.adaptiveWhitening ? 1 : 0);
+  if (settings.compression) aubio_onset_set_compression(aubio_->onset, *settings.compression);
   pending_.reserve(static_cast<std::size_t>(settings.hopSize));
 }
 
