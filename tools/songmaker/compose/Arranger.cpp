@@ -127,7 +127,8 @@ private:
 
     // --- drums -------------------------------------------------------------------------------
     void Hit(int bar, int step, std::uint8_t note, int velocity, Role role, bool accent = false) {
-        Add(drums_, StepTick(bar, step), step_, note, velocity + Human(4), role, accent);
+        // half a step: a swung hit must end before the same drum's next, unswung hit starts
+        Add(drums_, StepTick(bar, step), step_ / 2, note, velocity + Human(4), role, accent);
     }
 
     void Pattern(int bar, const std::string& pattern, std::uint8_t note, int base, Role role,
