@@ -1,7 +1,11 @@
 #include "core/Persistent.h"
 
+#include "audio/AudioController.h"
 #include "core/GameManager.h"
 #include "engine/core/Platform.h"
+#include "level/ContentReader.h"
+#include "meta/components/ProfileComponent.h"
+#include "meta/components/ShopManagerComponent.h"
 #include "songs/AudioManager.h"
 
 namespace Ravlune::System {
@@ -14,6 +18,10 @@ void Persistent::Awake() {
     engine::Platform::SetTargetFrameRate(60);
     GameManager = GetComponentInChildren<::GameManager>(true);
     AudioManager = GetComponentInChildren<::AudioManager>(true);
+    AudioController = GetComponentInChildren<::AudioController>(true);
+    Profile = GetComponentInChildren<Ravlune::Components::Profile>(true);
+    ShopManager = GetComponentInChildren<Ravlune::Components::ShopManager>(true);
+    ContentReader = GetComponentInChildren<::ContentReader>(true);
     GameTheme = nullptr;
 }
 

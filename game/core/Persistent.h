@@ -6,7 +6,13 @@
 
 class GameManager;
 class AudioManager;
+class ContentReader;
 class FeatureManager;
+class AudioController;
+namespace Ravlune::Components {
+class Profile;
+class ShopManager;
+}  // namespace Ravlune::Components
 
 namespace Ravlune::System {
 
@@ -17,6 +23,10 @@ public:
 
     engine::Ref<::GameManager> GameManager;
     engine::Ref<::AudioManager> AudioManager;
+    engine::Ref<::ContentReader> ContentReader;
+    engine::Ref<::AudioController> AudioController;
+    engine::Ref<Ravlune::Components::Profile> Profile;
+    engine::Ref<Ravlune::Components::ShopManager> ShopManager;
     engine::Ref<engine::GameObject> GameTheme;
     // Progression-gated features: the slot exists and is never filled.
     engine::Ref<::FeatureManager> FeatureManager;
