@@ -39,6 +39,7 @@ void Mixer::Attach(Voice& v, const AudioClip* clip) {
     v.clip = usable ? clip : nullptr;
     v.frames = usable ? clip->Frames() : 0;
     v.clipRate = usable ? clip->sampleRate : 0;
+    v.filter.Reset();
 }
 
 void Mixer::UpdateStep(Voice& v) const {
@@ -48,6 +49,7 @@ void Mixer::UpdateStep(Voice& v) const {
     }
     const double ratio = v.pitch * v.clipRate / sampleRate_;
     v.step = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::llround(ratio * kOne)));
+    v.filter.Design(ratio);
 }
 
 void Mixer::Finish(Voice& v) {
@@ -103,6 +105,7 @@ void Mixer::Apply(const Command& c, std::int64_t clock) {
             break;
         case CommandKind::SetLoop:
             v.loop = c.flag;
+            v.filter.Reset();  // frames near the ends filter differently
             break;
         case CommandKind::SetVolume:
             v.targetGain = static_cast<float>(c.value);
@@ -224,7 +227,15 @@ void Mixer::MixVoice(Voice& v, float* mix, int n, std::int64_t clock) {
                 r = data[idx * channels + channels - 1];
             } else {
                 const float t = static_cast<float>(v.phase & kFracMask) * (1.0f / 4294967296.0f);
-                if (idx >= 1 && idx + 2 < frames) {
+                if (v.filter.Active()) {
+                    float l0, r0, l1, r1, l2, r2, l3, r3;
+                    v.filter.At(data, channels, frames, v.loop, idx - 1, l0, r0);
+                    v.filter.At(data, channels, frames, v.loop, idx, l1, r1);
+                    v.filter.At(data, channels, frames, v.loop, idx + 1, l2, r2);
+                    v.filter.At(data, channels, frames, v.loop, idx + 2, l3, r3);
+                    l = Cubic(l0, l1, l2, l3, t);
+                    r = Cubic(r0, r1, r2, r3, t);
+                } else if (idx >= 1 && idx + 2 < frames) {
                     const float* p = data + (idx - 1) * channels;
                     l = Cubic(p[0], p[channels], p[2 * channels], p[3 * channels], t);
                     r = channels == 1

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "AntiAliasFilter.h"
 #include "Limiter.h"
 #include "SpscQueue.h"
 #include "engine/audio/AudioClip.h"
@@ -96,6 +97,7 @@ private:
         std::int64_t segmentClock = 0;
         std::uint64_t segmentPhase = 0;
         bool dirty = true;
+        AntiAliasFilter filter;
     };
 
     struct alignas(64) PublishedReport {

@@ -124,6 +124,31 @@ TEST(Mixer, ResampledSineHasThePitchedFrequency) {
     EXPECT_NEAR(crossings, 1500, 1);
 }
 
+// Speeding up pushes high content above the output's Nyquist frequency; it must vanish, not fold
+// back as an audible alias, while the music's own range passes at full level.
+TEST(Mixer, SpeedingUpDropsWhatTheOutputCannotCarry) {
+    struct Case {
+        double hz;
+        float pitch;
+        double minDb, maxDb;
+    };
+    for (const Case c : {Case{18000, 1.55f, -300, -40}, Case{12000, 2.6f, -300, -40},
+                         Case{1000, 2.6f, -0.2, 0.2}, Case{5000, 1.55f, -0.5, 0.2}}) {
+        auto audio = AudioSystem::CreateVirtual(kRate);
+        const SourceId s = audio->CreateSource();
+        audio->SetClip(s, Sine(c.hz, 3.0, 44100));
+        audio->SetPitch(s, c.pitch);
+        audio->Play(s, 0);
+        audio->AdvanceVirtual(1.0);
+        const auto out = audio->LastVirtualOutput();
+        double power = 0;
+        for (std::size_t i = out.size() / 4; i < out.size() / 2; ++i) power += out[2 * i] * out[2 * i];
+        const double db = 10 * std::log10(power / static_cast<double>(out.size() / 4) / 0.125 + 1e-30);
+        EXPECT_GE(db, c.minDb) << c.hz << " Hz at " << c.pitch;
+        EXPECT_LE(db, c.maxDb) << c.hz << " Hz at " << c.pitch;
+    }
+}
+
 TEST(Mixer, PauseHoldsThePositionAndResumeContinues) {
     auto audio = AudioSystem::CreateVirtual(kRate);
     const SourceId music = audio->CreateSource();
