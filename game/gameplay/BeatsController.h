@@ -1,0 +1,106 @@
+#pragma once
+// The beat scheduler: releases the notes of the main timeline on the beat clock, so that each
+// note's safe line reaches the beat line while the music plays the note's time. Timeline mode
+// plays authored notes; automated mode generates lanes and speeds for the level's notes from
+// modifiers.
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Prefab.h"
+#include "frame/AMVC.h"
+#include "gameplay/GameplayApplication.h"
+#include "stage/spawn/NoteTypes.h"
+
+class SpawnerController;
+namespace Ravlune::System {
+class InputHandler;
+}
+
+class BeatsController : public Ravlune::AMVC::ControllerOf<GameplayApplication> {
+    ENGINE_COMPONENT(BeatsController)
+public:
+    static constexpr float DEFAULT_VELOCITY = 4.0f;
+    static constexpr float kSpawnHeight = 8.5f;
+
+    enum class ModifierType { None = -1, ZigZag = 0, Gravity = 1, Movable = 2, DoubleZigZag = 3, DoubleGravity = 4,
+                              CameraShock = 5, Finish = 10 };
+
+    struct Modifier {
+        ModifierType Type = ModifierType::None;
+        int From = 0;
+        int To = 0;
+        int Ambience = 0;
+        bool Movable = false;
+        int Step = 1;
+        float ModificationStep = 0;
+        float Min = 4;
+        float Max = 4;
+        Ravlune::Utils::ShockLevel ShockLevel = Ravlune::Utils::ShockLevel::None;
+        static void DeclareFields(engine::FieldList<Modifier>& f);
+    };
+
+    struct AutomatedNoteInfo {
+        ModifierType ModifiedInto = ModifierType::None;
+        int SpawnIndex = 0;
+        int TypeIndex = 0;
+        Ravlune::Utils::GravityInfo ForGravityBlock{0, 0};
+        float Speed = DEFAULT_VELOCITY;
+        Ravlune::Utils::ShockLevel ShockLevel = Ravlune::Utils::ShockLevel::None;
+    };
+
+    // Scene data.
+    float Tempo = 120;
+    std::vector<Ravlune::Utils::Note> Timeline;
+    engine::Ref<engine::GameObject> BeatPosition;
+    bool AutoGetLevelData = false;
+    std::vector<Modifier> Modifiers;
+    bool AutomationDebug = false;
+    float Offset = 0;
+
+    static void DeclareFields(engine::FieldList<BeatsController>& f);
+
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+    void Play();
+    void Stop();
+    void Reset();
+
+    float BeatDuration() const { return 60.0f / Tempo; }
+    int CurrentIndex() const { return currentIndex_; }
+    float Timer() const { return timer_; }
+    float MusicOffset() const;
+    float GetOffset(float velocity) const;
+    float BeatLineHeight() const;
+    const std::vector<AutomatedNoteInfo>& GeneratedNotes() const { return generated_; }
+    const std::vector<float>& Offsets() const { return offsets_; }
+
+    // Generation from a level's note count (automated mode); public for tests.
+    void GenerateNotes(std::size_t levelNoteCount);
+
+private:
+    engine::Routine TimelineRelease();
+    engine::Routine AutomatedRelease();
+    engine::Routine ResetRoutine();
+    void AdvanceTimer();
+    void PrepareBeatLine();
+    ::SpawnerController* Spawner();
+
+    std::vector<float> offsets_;
+    int currentIndex_ = 0;
+    float timer_ = 0;
+    engine::RoutineId routine_ = 0;
+    std::vector<AutomatedNoteInfo> generated_;
+    engine::Prefab lineBurst_;
+    engine::Ref<::SpawnerController> spawner_;
+    engine::Ref<Ravlune::System::InputHandler> input_;
+    bool prepared_ = false;
+};
+
+template <>
+struct engine::EnumNames<BeatsController::ModifierType> {
+    static std::span<const std::pair<std::string_view, int>> Get();
+};
