@@ -2,13 +2,11 @@
 // The in-memory pair is what a save or load costs besides the disk; the disk pair (with the
 // flush and renames) is for reference.
 #include <benchmark/benchmark.h>
-
+#include <spdlog/sinks/null_sink.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
-
-#include <spdlog/sinks/null_sink.h>
 
 #include "meta/profile/Profile.h"
 #include "meta/profile/ProfileCodec.h"
@@ -23,7 +21,8 @@ void Fill(Profile& p) {
         if (i % 5 == 0) p.FavoriteSongIDs.push_back(id);
     }
     for (int i = 0; i < 100; ++i) {
-        std::string path = "/home/player/Music/Imported Album " + std::to_string(i) + "/Track " + std::to_string(i) + ".mp3";
+        std::string path =
+            "/home/player/Music/Imported Album " + std::to_string(i) + "/Track " + std::to_string(i) + ".mp3";
         p.LocalSongPaths.push_back(path);
         p.Stars[path] = 2;
         p.HighScore[path] = 1000 * i;

@@ -13,13 +13,14 @@ namespace {
 
 bool SameShop(const std::optional<ShopStorage>& a, const std::optional<ShopStorage>& b) {
     if (a.has_value() != b.has_value()) return false;
-    return !a || (a->ID == b->ID && a->CurrentSkin == b->CurrentSkin && a->UnlockedSkinIDs == b->UnlockedSkinIDs &&
-                  a->CurrentTheme == b->CurrentTheme);
+    return !a || (a->ID == b->ID && a->CurrentSkin == b->CurrentSkin &&
+                  a->UnlockedSkinIDs == b->UnlockedSkinIDs && a->CurrentTheme == b->CurrentTheme);
 }
 
 bool Same(const ProfileStorage& a, const ProfileStorage& b) {
-    return a.ID == b.ID && a.IsFirstTime == b.IsFirstTime && a.AdvancedModeUnlocked == b.AdvancedModeUnlocked &&
-           a.CurrentBGM == b.CurrentBGM && a.Gem == b.Gem && a.UnlockedSongIDs == b.UnlockedSongIDs &&
+    return a.ID == b.ID && a.IsFirstTime == b.IsFirstTime &&
+           a.AdvancedModeUnlocked == b.AdvancedModeUnlocked && a.CurrentBGM == b.CurrentBGM &&
+           a.Gem == b.Gem && a.UnlockedSongIDs == b.UnlockedSongIDs &&
            a.FavoriteSongIDs == b.FavoriteSongIDs && a.Stars == b.Stars && a.HighScore == b.HighScore &&
            SameShop(a.ShopStorage, b.ShopStorage) && a.LocalSongPaths == b.LocalSongPaths &&
            a.UserProgression == b.UserProgression;

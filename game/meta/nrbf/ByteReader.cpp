@@ -67,8 +67,11 @@ std::string_view ByteReader::LengthPrefixedStringView() {
 
 std::string ByteReader::Utf8Char() {
     std::uint8_t lead = U8();
-    std::size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-                                     : (lead & 0xF8) == 0xF0 ? 3 : 4;
+    std::size_t extra = lead < 0x80             ? 0
+                        : (lead & 0xE0) == 0xC0 ? 1
+                        : (lead & 0xF0) == 0xE0 ? 2
+                        : (lead & 0xF8) == 0xF0 ? 3
+                                                : 4;
     if (extra == 4) throw FormatError("invalid UTF-8 lead byte in a character");
     Need(extra);
     std::string s(1, static_cast<char>(lead));

@@ -6,7 +6,9 @@
 namespace nrbf {
 namespace {
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 std::int32_t Int32Member(const ClassObject& c, const char* name) {
     const Value* v = c.Member(name);
@@ -42,7 +44,7 @@ std::optional<std::vector<std::string>> ReadStringList(const Graph& graph, const
 }
 
 std::optional<std::map<std::string, std::int32_t>> ReadStringInt32Dictionary(const Graph& graph,
-                                                                              const Value& value) {
+                                                                             const Value& value) {
     if (value.IsNull()) return std::nullopt;
     const ClassObject& dict = graph.ClassAt(value);
     if (!StartsWith(dict.Name(), names::kDictionaryStringPrefix) ||

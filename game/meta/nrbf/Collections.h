@@ -14,6 +14,6 @@ namespace nrbf {
 
 std::optional<std::vector<std::string>> ReadStringList(const Graph& graph, const Value& value);
 std::optional<std::map<std::string, std::int32_t>> ReadStringInt32Dictionary(const Graph& graph,
-                                                                              const Value& value);
+                                                                             const Value& value);
 
 }  // namespace nrbf

@@ -21,7 +21,7 @@ struct Value {
     enum class Kind : std::uint8_t { Null, Primitive, Reference };
     Kind kind = Kind::Null;
     PrimitiveType primitive = PrimitiveType::Null;  // when Primitive
-    std::int32_t id = 0;       // when Reference
+    std::int32_t id = 0;                            // when Reference
     std::int64_t integer = 0;  // Boolean, integers, ticks (UInt64 as its bits), Single/Double as double bits
 
     static Value Null() { return {}; }
@@ -37,7 +37,7 @@ struct ClassMetadata {
     std::string name;
     std::optional<std::int32_t> libraryId;  // none for system classes
     std::vector<std::string> memberNames;
-    std::vector<MemberType> memberTypes;    // empty when the record carried no types
+    std::vector<MemberType> memberTypes;  // empty when the record carried no types
 };
 
 // Objects keep their values in the graph's one pool (far fewer allocations than a vector

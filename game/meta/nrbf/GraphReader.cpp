@@ -38,7 +38,8 @@ public:
         }
         for (Object& o : graph_.objects) {
             if (auto* c = std::get_if<ClassObject>(&o)) c->values = {graph_.pool.data() + c->first, c->count};
-            if (auto* a = std::get_if<ArrayObject>(&o)) a->elements = {graph_.pool.data() + a->first, a->count};
+            if (auto* a = std::get_if<ArrayObject>(&o))
+                a->elements = {graph_.pool.data() + a->first, a->count};
         }
         graph_.Root();  // the root must exist and be a class
         return std::move(graph_);
@@ -53,7 +54,8 @@ private:
         std::int32_t major = in_.I32();
         std::int32_t minor = in_.I32();
         if (major != 1 || minor != 0)
-            throw FormatError("unsupported stream version " + std::to_string(major) + "." + std::to_string(minor));
+            throw FormatError("unsupported stream version " + std::to_string(major) + "." +
+                              std::to_string(minor));
     }
 
     void ReadLibrary() {
@@ -78,9 +80,12 @@ private:
             if (at >= table.size()) table.resize(std::max(at + 1, 2 * table.size()));
             slot = &table[at];
         };
-        if (id > 0 && static_cast<std::size_t>(id) < denseLimit_) dense(graph_.positiveIds, static_cast<std::size_t>(id));
-        else if (id < 0 && id > -static_cast<std::int64_t>(denseLimit_)) dense(graph_.negativeIds, static_cast<std::size_t>(-static_cast<std::int64_t>(id)));
-        else slot = &graph_.otherIds[id];
+        if (id > 0 && static_cast<std::size_t>(id) < denseLimit_)
+            dense(graph_.positiveIds, static_cast<std::size_t>(id));
+        else if (id < 0 && id > -static_cast<std::int64_t>(denseLimit_))
+            dense(graph_.negativeIds, static_cast<std::size_t>(-static_cast<std::int64_t>(id)));
+        else
+            slot = &graph_.otherIds[id];
         if (*slot != 0) throw FormatError("object id " + std::to_string(id) + " defined twice");
         graph_.objects.push_back(std::move(object));
         *slot = static_cast<std::uint32_t>(graph_.objects.size());
@@ -97,20 +102,28 @@ private:
     std::int32_t ReadObjectRecord(RecordType type, int depth) {
         if (depth > kMaxDepth) throw FormatError("records nested too deeply");
         switch (type) {
-            case RecordType::ClassWithId: return ReadClassWithId(depth);
-            case RecordType::SystemClassWithMembers: return ReadClass(false, false, depth);
-            case RecordType::ClassWithMembers: return ReadClass(false, true, depth);
-            case RecordType::SystemClassWithMembersAndTypes: return ReadClass(true, false, depth);
-            case RecordType::ClassWithMembersAndTypes: return ReadClass(true, true, depth);
+            case RecordType::ClassWithId:
+                return ReadClassWithId(depth);
+            case RecordType::SystemClassWithMembers:
+                return ReadClass(false, false, depth);
+            case RecordType::ClassWithMembers:
+                return ReadClass(false, true, depth);
+            case RecordType::SystemClassWithMembersAndTypes:
+                return ReadClass(true, false, depth);
+            case RecordType::ClassWithMembersAndTypes:
+                return ReadClass(true, true, depth);
             case RecordType::BinaryObjectString: {
                 std::int32_t id = in_.I32();
                 Store(id, StringObject{in_.LengthPrefixedStringView()});
                 return id;
             }
-            case RecordType::BinaryArray: return ReadBinaryArray(depth);
-            case RecordType::ArraySinglePrimitive: return ReadArraySinglePrimitive();
+            case RecordType::BinaryArray:
+                return ReadBinaryArray(depth);
+            case RecordType::ArraySinglePrimitive:
+                return ReadArraySinglePrimitive();
             case RecordType::ArraySingleObject:
-            case RecordType::ArraySingleString: return ReadArraySingle(depth);
+            case RecordType::ArraySingleString:
+                return ReadArraySingle(depth);
             default:
                 throw FormatError("unexpected record type " + std::to_string(static_cast<int>(type)) +
                                   " at byte " + std::to_string(in_.Position() - 1));
@@ -125,7 +138,9 @@ private:
             case BinaryType::PrimitiveArray:
                 t.primitive = ReadPrimitiveType();
                 break;
-            case BinaryType::SystemClass: t.className = in_.LengthPrefixedString(); break;
+            case BinaryType::SystemClass:
+                t.className = in_.LengthPrefixedString();
+                break;
             case BinaryType::Class:
                 t.className = in_.LengthPrefixedString();
                 t.libraryId = in_.I32();
@@ -134,8 +149,10 @@ private:
             case BinaryType::String:
             case BinaryType::Object:
             case BinaryType::ObjectArray:
-            case BinaryType::StringArray: break;
-            default: throw FormatError("unknown member type " + std::to_string(static_cast<int>(type)));
+            case BinaryType::StringArray:
+                break;
+            default:
+                throw FormatError("unknown member type " + std::to_string(static_cast<int>(type)));
         }
         return t;
     }
@@ -154,7 +171,8 @@ private:
         meta->name = in_.LengthPrefixedString();
         std::int32_t count = in_.Count("member count");
         // Every member costs at least one byte of name, which bounds the reservations below.
-        if (static_cast<std::size_t>(count) > in_.Remaining()) throw FormatError("member count beyond the stream");
+        if (static_cast<std::size_t>(count) > in_.Remaining())
+            throw FormatError("member count beyond the stream");
         meta->memberNames.reserve(count);
         for (std::int32_t i = 0; i < count; ++i) meta->memberNames.push_back(in_.LengthPrefixedString());
         if (typed) {
@@ -176,7 +194,8 @@ private:
         std::int32_t id = in_.I32();
         std::int32_t metadataId = in_.I32();
         auto it = metadata_.find(metadataId);
-        if (it == metadata_.end()) throw FormatError("class refers to unknown metadata " + std::to_string(metadataId));
+        if (it == metadata_.end())
+            throw FormatError("class refers to unknown metadata " + std::to_string(metadataId));
         return ReadClassValues(id, it->second, depth);
     }
 
@@ -201,22 +220,50 @@ private:
         v.kind = Value::Kind::Primitive;
         v.primitive = t;
         switch (t) {
-            case PrimitiveType::Boolean: v.integer = in_.U8() != 0; break;
-            case PrimitiveType::Byte: v.integer = in_.U8(); break;
-            case PrimitiveType::SByte: v.integer = in_.I8(); break;
-            case PrimitiveType::Int16: v.integer = in_.I16(); break;
-            case PrimitiveType::UInt16: v.integer = in_.U16(); break;
-            case PrimitiveType::Int32: v.integer = in_.I32(); break;
-            case PrimitiveType::UInt32: v.integer = in_.U32(); break;
+            case PrimitiveType::Boolean:
+                v.integer = in_.U8() != 0;
+                break;
+            case PrimitiveType::Byte:
+                v.integer = in_.U8();
+                break;
+            case PrimitiveType::SByte:
+                v.integer = in_.I8();
+                break;
+            case PrimitiveType::Int16:
+                v.integer = in_.I16();
+                break;
+            case PrimitiveType::UInt16:
+                v.integer = in_.U16();
+                break;
+            case PrimitiveType::Int32:
+                v.integer = in_.I32();
+                break;
+            case PrimitiveType::UInt32:
+                v.integer = in_.U32();
+                break;
             case PrimitiveType::Int64:
             case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime: v.integer = in_.I64(); break;
-            case PrimitiveType::UInt64: v.integer = static_cast<std::int64_t>(in_.U64()); break;
-            case PrimitiveType::Single: v.integer = std::bit_cast<std::int64_t>(static_cast<double>(in_.F32())); break;
-            case PrimitiveType::Double: v.integer = static_cast<std::int64_t>(in_.U64()); break;
-            case PrimitiveType::Char: in_.Utf8Char(); break;
-            case PrimitiveType::Decimal: in_.LengthPrefixedString(); break;  // kept as text on the wire
-            default: throw FormatError("primitive type " + std::to_string(static_cast<int>(t)) + " has no inline value");
+            case PrimitiveType::DateTime:
+                v.integer = in_.I64();
+                break;
+            case PrimitiveType::UInt64:
+                v.integer = static_cast<std::int64_t>(in_.U64());
+                break;
+            case PrimitiveType::Single:
+                v.integer = std::bit_cast<std::int64_t>(static_cast<double>(in_.F32()));
+                break;
+            case PrimitiveType::Double:
+                v.integer = static_cast<std::int64_t>(in_.U64());
+                break;
+            case PrimitiveType::Char:
+                in_.Utf8Char();
+                break;
+            case PrimitiveType::Decimal:
+                in_.LengthPrefixedString();
+                break;  // kept as text on the wire
+            default:
+                throw FormatError("primitive type " + std::to_string(static_cast<int>(t)) +
+                                  " has no inline value");
         }
         return v;
     }
@@ -227,11 +274,17 @@ private:
         for (;;) {
             auto type = static_cast<RecordType>(in_.U8());
             switch (type) {
-                case RecordType::BinaryLibrary: ReadLibrary(); continue;
-                case RecordType::ObjectNull: return Value::Null();
-                case RecordType::MemberReference: return Value::Reference(in_.I32());
-                case RecordType::MemberPrimitiveTyped: return ReadPrimitive(ReadPrimitiveType());
-                default: return Value::Reference(ReadObjectRecord(type, depth + 1));
+                case RecordType::BinaryLibrary:
+                    ReadLibrary();
+                    continue;
+                case RecordType::ObjectNull:
+                    return Value::Null();
+                case RecordType::MemberReference:
+                    return Value::Reference(in_.I32());
+                case RecordType::MemberPrimitiveTyped:
+                    return ReadPrimitive(ReadPrimitiveType());
+                default:
+                    return Value::Reference(ReadObjectRecord(type, depth + 1));
             }
         }
     }
@@ -246,8 +299,10 @@ private:
         while (filled < count) {
             auto type = static_cast<RecordType>(in_.U8());
             std::size_t nulls = 0;
-            if (type == RecordType::ObjectNullMultiple256) nulls = in_.U8();
-            else if (type == RecordType::ObjectNullMultiple) nulls = static_cast<std::size_t>(in_.Count("null run"));
+            if (type == RecordType::ObjectNullMultiple256)
+                nulls = in_.U8();
+            else if (type == RecordType::ObjectNullMultiple)
+                nulls = static_cast<std::size_t>(in_.Count("null run"));
             if (type == RecordType::ObjectNullMultiple256 || type == RecordType::ObjectNullMultiple) {
                 if (nulls > count - filled) throw FormatError("run of nulls past the end of an array");
                 filled += nulls;
@@ -255,11 +310,21 @@ private:
             }
             Value v;
             switch (type) {
-                case RecordType::BinaryLibrary: ReadLibrary(); continue;
-                case RecordType::ObjectNull: v = Value::Null(); break;
-                case RecordType::MemberReference: v = Value::Reference(in_.I32()); break;
-                case RecordType::MemberPrimitiveTyped: v = ReadPrimitive(ReadPrimitiveType()); break;
-                default: v = Value::Reference(ReadObjectRecord(type, depth + 1)); break;
+                case RecordType::BinaryLibrary:
+                    ReadLibrary();
+                    continue;
+                case RecordType::ObjectNull:
+                    v = Value::Null();
+                    break;
+                case RecordType::MemberReference:
+                    v = Value::Reference(in_.I32());
+                    break;
+                case RecordType::MemberPrimitiveTyped:
+                    v = ReadPrimitive(ReadPrimitiveType());
+                    break;
+                default:
+                    v = Value::Reference(ReadObjectRecord(type, depth + 1));
+                    break;
             }
             graph_.pool[array.first + filled++] = v;
         }
@@ -277,23 +342,28 @@ private:
     static std::size_t MinimumSize(PrimitiveType t) {
         switch (t) {
             case PrimitiveType::Int16:
-            case PrimitiveType::UInt16: return 2;
+            case PrimitiveType::UInt16:
+                return 2;
             case PrimitiveType::Int32:
             case PrimitiveType::UInt32:
-            case PrimitiveType::Single: return 4;
+            case PrimitiveType::Single:
+                return 4;
             case PrimitiveType::Int64:
             case PrimitiveType::UInt64:
             case PrimitiveType::Double:
             case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime: return 8;
-            default: return 1;
+            case PrimitiveType::DateTime:
+                return 8;
+            default:
+                return 1;
         }
     }
 
     ArrayObject ReadPrimitiveElements(std::size_t length, PrimitiveType t) {
         if (t == PrimitiveType::Null || t == PrimitiveType::String)
             throw FormatError("array of primitive type " + std::to_string(static_cast<int>(t)));
-        if (length > in_.Remaining() / MinimumSize(t)) throw FormatError("primitive array longer than the stream");
+        if (length > in_.Remaining() / MinimumSize(t))
+            throw FormatError("primitive array longer than the stream");
         Spend(length);
         ArrayObject array;
         array.count = static_cast<std::uint32_t>(length);

@@ -10,19 +10,22 @@ namespace {
 MemberType Primitive(PrimitiveType p) { return MemberType::Primitive(p); }
 MemberType SystemClass(const std::string& name) { return MemberType::SystemClass(name); }
 
-const ClassLayout kListLayout{names::kListOfString, true,
+const ClassLayout kListLayout{names::kListOfString,
+                              true,
                               {{"_items", MemberType::Of(BinaryType::StringArray)},
                                {"_size", Primitive(PrimitiveType::Int32)},
                                {"_version", Primitive(PrimitiveType::Int32)}}};
 
 // A dictionary that has never held an entry has no bucket table, and the core library then
 // writes no KeyValuePairs member at all.
-const ClassLayout kEmptyDictionaryLayout{names::kDictionaryStringInt32, true,
+const ClassLayout kEmptyDictionaryLayout{names::kDictionaryStringInt32,
+                                         true,
                                          {{"Version", Primitive(PrimitiveType::Int32)},
                                           {"Comparer", SystemClass(names::kStringEqualityComparer)},
                                           {"HashSize", Primitive(PrimitiveType::Int32)}}};
 
-const ClassLayout kDictionaryLayout{names::kDictionaryStringInt32, true,
+const ClassLayout kDictionaryLayout{names::kDictionaryStringInt32,
+                                    true,
                                     {{"Version", Primitive(PrimitiveType::Int32)},
                                      {"Comparer", SystemClass(names::kStringEqualityComparer)},
                                      {"HashSize", Primitive(PrimitiveType::Int32)},
@@ -30,15 +33,17 @@ const ClassLayout kDictionaryLayout{names::kDictionaryStringInt32, true,
 
 const ClassLayout kComparerLayout{names::kStringEqualityComparer, true, {}};
 
-const ClassLayout kKeyValuePairLayout{names::kKeyValuePairStringInt32, true,
-                                      {{"key", MemberType::Of(BinaryType::String)}, {"value", Primitive(PrimitiveType::Int32)}}};
+const ClassLayout kKeyValuePairLayout{
+    names::kKeyValuePairStringInt32,
+    true,
+    {{"key", MemberType::Of(BinaryType::String)}, {"value", Primitive(PrimitiveType::Int32)}}};
 
 // The bucket counts the core library's hash tables take: the smallest of these primes that
 // holds the entries (larger counts fall back to an odd-number search, as it does).
 std::int32_t HashSizeFor(std::size_t count) {
     static constexpr std::array<std::int32_t, 30> kPrimes{
-        3,    7,    11,   17,   23,   29,   37,    47,    59,    71,    89,    107,   131,   163,   197,
-        239,  293,  353,  431,  521,  631,  761,   919,   1103,  1327,  1597,  1931,  2333,  2801,  3371};
+        3,   7,   11,  17,  23,  29,  37,  47,  59,   71,   89,   107,  131,  163,  197,
+        239, 293, 353, 431, 521, 631, 761, 919, 1103, 1327, 1597, 1931, 2333, 2801, 3371};
     for (std::int32_t p : kPrimes)
         if (static_cast<std::size_t>(p) >= count) return p;
     auto isPrime = [](std::int64_t n) {
@@ -110,13 +115,18 @@ void GraphWriter::ClassRecord(std::int32_t id, const ClassLayout& layout) {
     for (const auto& m : layout.members) {
         switch (m.type.type) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: out_.U8(static_cast<std::uint8_t>(m.type.primitive)); break;
-            case BinaryType::SystemClass: out_.LengthPrefixedString(m.type.className); break;
+            case BinaryType::PrimitiveArray:
+                out_.U8(static_cast<std::uint8_t>(m.type.primitive));
+                break;
+            case BinaryType::SystemClass:
+                out_.LengthPrefixedString(m.type.className);
+                break;
             case BinaryType::Class:
                 out_.LengthPrefixedString(m.type.className);
                 out_.I32(LibraryId());
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (!layout.system) out_.I32(LibraryId());

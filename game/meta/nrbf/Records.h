@@ -79,8 +79,12 @@ struct MemberType {
 
     static MemberType Of(BinaryType t) { return {t, PrimitiveType::Int32, {}, 0}; }
     static MemberType Primitive(PrimitiveType p) { return {BinaryType::Primitive, p, {}, 0}; }
-    static MemberType SystemClass(std::string name) { return {BinaryType::SystemClass, PrimitiveType::Int32, std::move(name), 0}; }
-    static MemberType Class(std::string name) { return {BinaryType::Class, PrimitiveType::Int32, std::move(name), 0}; }
+    static MemberType SystemClass(std::string name) {
+        return {BinaryType::SystemClass, PrimitiveType::Int32, std::move(name), 0};
+    }
+    static MemberType Class(std::string name) {
+        return {BinaryType::Class, PrimitiveType::Int32, std::move(name), 0};
+    }
 };
 
 }  // namespace nrbf

@@ -40,7 +40,8 @@ ProfileStorage Profile::Encode() const {
 
 std::optional<ProfileStorage> Profile::Decode() {
     std::optional<ProfileStorage> stored;
-    lastSource_ = file_.Read([&stored](std::span<const std::uint8_t> bytes) { stored = DecodeProfileStorage(bytes); });
+    lastSource_ =
+        file_.Read([&stored](std::span<const std::uint8_t> bytes) { stored = DecodeProfileStorage(bytes); });
     if (lastSource_ == SaveFile::Source::None) stored.reset();
     return stored;
 }
@@ -101,7 +102,8 @@ void Profile::Load() {
     if (s.LocalSongPaths) LoadLocalSongPaths(*s.LocalSongPaths);
     if (s.HighScore) HighScore = *s.HighScore;
     // Records from before the counter existed start from the songs already unlocked.
-    UserProgression = s.UserProgression != 0 ? s.UserProgression : static_cast<std::int32_t>(UnlockedSongIDs.size());
+    UserProgression =
+        s.UserProgression != 0 ? s.UserProgression : static_cast<std::int32_t>(UnlockedSongIDs.size());
     // Repairs are written once everything is loaded: a save in the middle would write the
     // members not yet loaded (best scores, progression) as empty. A profile taken from the
     // backup is written back too, so the save file is whole again.
@@ -146,7 +148,8 @@ void Profile::UseDefaultItem(std::string& current, std::string_view defaultId, c
     auto& owned = ShopStorage.UnlockedSkinIDs;
     // An item the catalogue no longer holds leaves the owned list; one that is merely of the
     // other kind stays owned.
-    if (!context_.shop->GetSkinByID(current)) owned.erase(std::remove(owned.begin(), owned.end(), current), owned.end());
+    if (!context_.shop->GetSkinByID(current))
+        owned.erase(std::remove(owned.begin(), owned.end(), current), owned.end());
     current = std::string(defaultId);
     if (std::find(owned.begin(), owned.end(), current) == owned.end()) owned.push_back(current);
 }

@@ -2,6 +2,8 @@
 // The player's profile: the one live record of what the player owns and has achieved. Other
 // code reads and changes its fields in place and calls Save() right after each change that
 // must survive; Load() runs once, when the profile first starts.
+#include <spdlog/spdlog.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,8 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <spdlog/spdlog.h>
 
 #include "meta/profile/IProfile.h"
 #include "meta/profile/MenuSongSetting.h"

@@ -21,7 +21,8 @@ const MemberType kDictionary = MemberType::SystemClass(nrbf::names::kDictionaryS
 const MemberType kShop = MemberType::Class("ShopStorage");
 
 const ClassLayout kShopStorageLayout{
-    "ShopStorage", false,
+    "ShopStorage",
+    false,
     {{"ID", kString}, {"CurrentSkin", kString}, {"UnlockedSkinIDs", kList}, {"CurrentTheme", kString}}};
 
 const ClassLayout kProfileStorageLayout{"ProfileStorage",
@@ -56,19 +57,22 @@ struct Members {
     }
     void Bool(const char* name, bool& out) const {
         if (const nrbf::Value* v = object.Member(name)) {
-            if (!v->Is(PrimitiveType::Boolean)) throw nrbf::FormatError(std::string(name) + " is not a boolean");
+            if (!v->Is(PrimitiveType::Boolean))
+                throw nrbf::FormatError(std::string(name) + " is not a boolean");
             out = v->integer != 0;
         }
     }
     void Int32(const char* name, std::int32_t& out) const {
         if (const nrbf::Value* v = object.Member(name)) {
-            if (!v->Is(PrimitiveType::Int32)) throw nrbf::FormatError(std::string(name) + " is not a 32-bit integer");
+            if (!v->Is(PrimitiveType::Int32))
+                throw nrbf::FormatError(std::string(name) + " is not a 32-bit integer");
             out = static_cast<std::int32_t>(v->integer);
         }
     }
     // A null list reads as empty, for the lists every record has.
     void List(const char* name, std::vector<std::string>& out) const {
-        if (const nrbf::Value* v = object.Member(name)) out = nrbf::ReadStringList(graph, *v).value_or(std::vector<std::string>{});
+        if (const nrbf::Value* v = object.Member(name))
+            out = nrbf::ReadStringList(graph, *v).value_or(std::vector<std::string>{});
     }
     void Dictionary(const char* name, std::map<std::string, std::int32_t>& out) const {
         if (const nrbf::Value* v = object.Member(name))
@@ -87,7 +91,8 @@ struct Members {
 std::optional<ShopStorage> ReadShop(const nrbf::Graph& graph, const nrbf::Value* value) {
     if (!value || value->IsNull()) return std::nullopt;
     const nrbf::ClassObject& object = graph.ClassAt(*value);
-    if (object.Name() != "ShopStorage") throw nrbf::FormatError("ShopStorage member holds a " + object.Name());
+    if (object.Name() != "ShopStorage")
+        throw nrbf::FormatError("ShopStorage member holds a " + object.Name());
     Members m{graph, object};
     ShopStorage shop;
     m.String("ID", shop.ID);
@@ -131,12 +136,19 @@ std::vector<std::uint8_t> EncodeProfileStorage(const ProfileStorage& s) {
         w.StringList(s.UnlockedSongIDs);
         w.StringList(s.FavoriteSongIDs);
         w.StringInt32Dictionary(s.Stars);
-        if (s.HighScore) w.StringInt32Dictionary(*s.HighScore);
-        else w.Null();
-        if (s.ShopStorage) w.Object(kShopStorageLayout, [&shop = *s.ShopStorage](nrbf::GraphWriter& w) { WriteShop(w, shop); });
-        else w.Null();
-        if (s.LocalSongPaths) w.StringList(*s.LocalSongPaths);
-        else w.Null();
+        if (s.HighScore)
+            w.StringInt32Dictionary(*s.HighScore);
+        else
+            w.Null();
+        if (s.ShopStorage)
+            w.Object(kShopStorageLayout,
+                     [&shop = *s.ShopStorage](nrbf::GraphWriter& w) { WriteShop(w, shop); });
+        else
+            w.Null();
+        if (s.LocalSongPaths)
+            w.StringList(*s.LocalSongPaths);
+        else
+            w.Null();
         w.Int32(s.UserProgression);
     });
     return w.Finish();

@@ -39,7 +39,8 @@ void SyncFolder(const fs::path& folder) {
 
 }  // namespace
 
-SaveFile::SaveFile(fs::path path, std::shared_ptr<spdlog::logger> log) : path_(std::move(path)), log_(std::move(log)) {}
+SaveFile::SaveFile(fs::path path, std::shared_ptr<spdlog::logger> log)
+    : path_(std::move(path)), log_(std::move(log)) {}
 
 fs::path SaveFile::BackupPath() const { return fs::path(path_.string() + ".bak"); }
 fs::path SaveFile::TempPath() const { return fs::path(path_.string() + ".tmp"); }
@@ -69,8 +70,10 @@ void SaveFile::Write(std::span<const std::uint8_t> bytes) {
     const fs::path backup = BackupPath();
     bool rotated = false;
     if (fs::exists(path_, ec)) {
-        if (::rename(path_.c_str(), backup.c_str()) == 0) rotated = true;
-        else log_->warn("[profile] Could not keep " + path_.string() + " as backup: " + std::strerror(errno));
+        if (::rename(path_.c_str(), backup.c_str()) == 0)
+            rotated = true;
+        else
+            log_->warn("[profile] Could not keep " + path_.string() + " as backup: " + std::strerror(errno));
     }
     if (::rename(temp.c_str(), path_.c_str()) != 0) {
         int err = errno;
@@ -95,7 +98,8 @@ SaveFile::Outcome SaveFile::TryRead(const fs::path& file,
         reason = ec ? ec.message() : "larger than " + std::to_string(kMaxBytes) + " bytes";
     } else {
         std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         if (in.bad()) {
             reason = "read error";
         } else {
@@ -118,13 +122,14 @@ void SaveFile::SetAside(const fs::path& file, const std::string& reason) {
         if (fs::exists(aside, ec) || ec) continue;
         fs::rename(file, aside, ec);
         if (!ec) {
-            log_->error("[profile] " + file.string() + " cannot be read (" + reason + "); kept as " + aside.string());
+            log_->error("[profile] " + file.string() + " cannot be read (" + reason + "); kept as " +
+                        aside.string());
             return;
         }
         break;
     }
-    log_->error("[profile] " + file.string() + " cannot be read (" + reason + ") and could not be moved aside: " +
-                ec.message());
+    log_->error("[profile] " + file.string() + " cannot be read (" + reason +
+                ") and could not be moved aside: " + ec.message());
 }
 
 SaveFile::Source SaveFile::Read(const std::function<void(std::span<const std::uint8_t>)>& accept) {

@@ -3,13 +3,13 @@
 // each write goes to a temporary file that is flushed and then renamed over the old one, and
 // the file it replaces is kept as the backup. Reading falls back to the backup when the file
 // cannot be used; a file that cannot be used is moved aside under a new name, never deleted.
+#include <spdlog/spdlog.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
-
-#include <spdlog/spdlog.h>
 
 class SaveFile {
 public:

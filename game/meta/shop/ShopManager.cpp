@@ -39,7 +39,9 @@ int ShopManager::GetSkinIndex(const std::string& id) const { return IndexOf(skin
 int ShopManager::GetThemeIndex(const std::string& id) const { return IndexOf(themes, id); }
 
 std::vector<std::string> ShopManager::GetAllIDs(IDTypes idType) const {
-    const std::vector<Skin>* list = idType == IDTypes::Skin ? &skins : idType == IDTypes::Theme ? &themes : nullptr;
+    const std::vector<Skin>* list = idType == IDTypes::Skin    ? &skins
+                                    : idType == IDTypes::Theme ? &themes
+                                                               : nullptr;
     std::vector<std::string> ids;
     if (!list) return ids;
     ids.reserve(list->size());

@@ -2,12 +2,12 @@
 // The catalogue of everything the shop offers. `skins` and `themes` are authored data, set
 // before Awake and not resized afterwards (the ID table points into them). What the player
 // owns lives in the profile; MarkOwnedItems copies that into the items' statuses.
+#include <spdlog/spdlog.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <spdlog/spdlog.h>
 
 #include "meta/shop/IDTypes.h"
 #include "meta/shop/Skin.h"

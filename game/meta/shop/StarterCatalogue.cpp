@@ -17,6 +17,7 @@ void LoadStarterCatalogue(ShopManager& shop) {
          SongStates::Unlocked, "Themes/tm01-midnightmountains"},
         {"tm02-coralreef", "Coral Reef", "Shop/Themes/tm02-coralreef", 300, SongStates::LockedByGems,
          "Themes/tm02-coralreef"},
-        {"tm03-aurora", "Aurora", "Shop/Themes/tm03-aurora", 0, SongStates::LockedByAds, "Themes/tm03-aurora"},
+        {"tm03-aurora", "Aurora", "Shop/Themes/tm03-aurora", 0, SongStates::LockedByAds,
+         "Themes/tm03-aurora"},
     };
 }

@@ -42,8 +42,8 @@ struct DamagedFileTest : ::testing::Test {
     }
 
     static std::vector<std::uint8_t> WrongRootClass() {
-        static const nrbf::ClassLayout kOther{"GameSettings", false,
-                                              {{"Sound", nrbf::MemberType::Primitive(nrbf::PrimitiveType::Boolean)}}};
+        static const nrbf::ClassLayout kOther{
+            "GameSettings", false, {{"Sound", nrbf::MemberType::Primitive(nrbf::PrimitiveType::Boolean)}}};
         nrbf::GraphWriter w(kSaveLibraryName);
         w.Root(kOther, [](nrbf::GraphWriter& w) { w.Bool(true); });
         return w.Finish();

@@ -42,7 +42,8 @@ TEST(NrbfReader, RefusesMalformedStreams) {
         {"unknown record", TestStream().Header().U8({0x63}).End().Bytes()},
         {"no root object", TestStream().Header().End().Bytes()},
         {"root is a string", TestStream().Header().ObjectString(1, "x").End().Bytes()},
-        {"length prefix of six bytes", TestStream().Header().U8({6}).I32(1).U8({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1}).Bytes()},
+        {"length prefix of six bytes",
+         TestStream().Header().U8({6}).I32(1).U8({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1}).Bytes()},
         {"string longer than the stream", TestStream().Header().U8({6}).I32(1).U8({5, 'a', 'b'}).Bytes()},
         {"negative array length", TestStream().Header().U8({17}).I32(1).I32(-1).End().Bytes()},
         {"nulls past the array end", TestStream().Header().U8({17}).I32(1).I32(2).U8({13, 3}).End().Bytes()},
@@ -50,11 +51,23 @@ TEST(NrbfReader, RefusesMalformedStreams) {
         {"unknown library", TestStream().Header().U8({5}).I32(1).Str("C").I32(0).I32(7).End().Bytes()},
         {"unknown metadata", TestStream().Header().U8({1}).I32(1).I32(9).End().Bytes()},
         {"nested too deeply", objectArrayNest()},
-        {"huge rectangular array", TestStream().Header().U8({7}).I32(1).U8({2}).I32(2).I32(0x7FFFFFFF).I32(0x7FFFFFFF).U8({1}).End().Bytes()},
+        {"huge rectangular array", TestStream()
+                                       .Header()
+                                       .U8({7})
+                                       .I32(1)
+                                       .U8({2})
+                                       .I32(2)
+                                       .I32(0x7FFFFFFF)
+                                       .I32(0x7FFFFFFF)
+                                       .U8({1})
+                                       .End()
+                                       .Bytes()},
         {"compressed nulls beyond the stream's size",
          TestStream().Header().U8({16}).I32(1).I32(0x7FFFFFFF).U8({14}).I32(0x7FFFFFFF).End().Bytes()},
-        {"primitive array longer than the stream", TestStream().Header().U8({15}).I32(1).I32(1000000).U8({8}).End().Bytes()},
-        {"member count beyond the stream", TestStream().Header().U8({4}).I32(1).Str("C").I32(0x7FFFFFF).End().Bytes()},
+        {"primitive array longer than the stream",
+         TestStream().Header().U8({15}).I32(1).I32(1000000).U8({8}).End().Bytes()},
+        {"member count beyond the stream",
+         TestStream().Header().U8({4}).I32(1).Str("C").I32(0x7FFFFFF).End().Bytes()},
         {"unknown primitive type", RootWithOneMember(0, {4}).U8({0}).End().Bytes()},
         {"cut inside a member value", RootWithOneMember(0, {8}).U8({1, 2}).Bytes()},
     };
@@ -71,8 +84,8 @@ TEST(NrbfReader, ReadsUntypedMembersAndForwardReferences) {
     TestStream s;
     s.Header().U8({12}).I32(2).Str("L");
     s.U8({3}).I32(1).Str("C").I32(2).Str("a").Str("b").I32(2);  // ClassWithMembers: no member types
-    s.U8({8, 8}).I32(42);                                      // a: boxed Int32
-    s.U8({9}).I32(5);                                          // b: the string written after
+    s.U8({8, 8}).I32(42);                                       // a: boxed Int32
+    s.U8({9}).I32(5);                                           // b: the string written after
     s.ObjectString(5, "later").End();
     nrbf::Graph g = nrbf::ReadGraph(s.Bytes());
     const nrbf::ClassObject& root = g.Root();
@@ -97,7 +110,19 @@ TEST(NrbfReader, ExpandsRunsOfNullsInArrays) {
 
 TEST(NrbfReader, ReadsPrimitiveArraysAndStructsWithNegativeIds) {
     TestStream s;
-    s.Header(1).U8({4}).I32(1).Str("Holder").I32(2).Str("nums").Str("pairs").U8({7, 5}).U8({8}).U8({9}).I32(2).U8({9}).I32(3);
+    s.Header(1)
+        .U8({4})
+        .I32(1)
+        .Str("Holder")
+        .I32(2)
+        .Str("nums")
+        .Str("pairs")
+        .U8({7, 5})
+        .U8({8})
+        .U8({9})
+        .I32(2)
+        .U8({9})
+        .I32(3);
     s.U8({15}).I32(2).I32(2).U8({8}).I32(-5).I32(9);
     s.U8({16}).I32(3).I32(2);
     s.U8({4}).I32(-4).Str("P").I32(1).Str("v").U8({0, 8}).I32(11);
@@ -121,7 +146,14 @@ TEST(NrbfCollections, ListSizeMustFitItsItems) {
     };
     for (Case c : {Case{0, true}, Case{2, true}, Case{3, false}, Case{-1, false}}) {
         TestStream s;
-        s.Header().U8({4}).I32(1).Str(nrbf::names::kListOfString).I32(3).Str("_items").Str("_size").Str("_version");
+        s.Header()
+            .U8({4})
+            .I32(1)
+            .Str(nrbf::names::kListOfString)
+            .I32(3)
+            .Str("_items")
+            .Str("_size")
+            .Str("_version");
         s.U8({6, 0, 0, 8, 8}).U8({9}).I32(2).I32(c.size).I32(0);
         s.U8({17}).I32(2).I32(3).ObjectString(3, "a").ObjectString(4, "b").U8({10}).End();
         nrbf::Graph g = nrbf::ReadGraph(s.Bytes());

@@ -44,11 +44,12 @@ TEST(NrbfWriter, LaysTheGraphOutAsTheDotNetFormatterDoes) {
 }
 
 TEST(NrbfWriter, DictionariesShareTheComparerAndRepeatLayoutsById) {
-    static const nrbf::ClassLayout kMaps{"Maps",
-                                         false,
-                                         {{"a", MemberType::SystemClass(nrbf::names::kDictionaryStringInt32)},
-                                          {"b", MemberType::SystemClass(nrbf::names::kDictionaryStringInt32)},
-                                          {"c", MemberType::SystemClass(nrbf::names::kDictionaryStringInt32)}}};
+    static const nrbf::ClassLayout kMaps{
+        "Maps",
+        false,
+        {{"a", MemberType::SystemClass(nrbf::names::kDictionaryStringInt32)},
+         {"b", MemberType::SystemClass(nrbf::names::kDictionaryStringInt32)},
+         {"c", MemberType::SystemClass(nrbf::names::kDictionaryStringInt32)}}};
     const std::map<std::string, std::int32_t> a{{"k1", 1}, {"k2", -2}, {"k3", 3}}, b{{"k2", 5}}, c{};
     nrbf::GraphWriter w("Lib");
     w.Root(kMaps, [&](nrbf::GraphWriter& w) {
@@ -77,7 +78,8 @@ TEST(NrbfWriter, DictionariesShareTheComparerAndRepeatLayoutsById) {
 
 TEST(NrbfCollections, DictionaryEntriesMustBeUniqueAndKeyed) {
     const std::map<std::string, std::int32_t> entries{{"ka", 1}, {"kb", 2}};
-    static const nrbf::ClassLayout kOne{"One", false, {{"d", MemberType::SystemClass(nrbf::names::kDictionaryStringInt32)}}};
+    static const nrbf::ClassLayout kOne{
+        "One", false, {{"d", MemberType::SystemClass(nrbf::names::kDictionaryStringInt32)}}};
     nrbf::GraphWriter w("Lib");
     w.Root(kOne, [&](nrbf::GraphWriter& w) { w.StringInt32Dictionary(entries); });
     const std::vector<std::uint8_t> good = w.Finish();
@@ -105,9 +107,17 @@ TEST(NrbfCollections, DictionaryKeysMustNotBeNull) {
         s.Str(nrbf::names::kStringEqualityComparer).U8({8}).Str(nrbf::names::kKeyValuePairStringInt32Array);
         s.I32(1).U8({10}).I32(3).U8({9}).I32(2);
         s.U8({7}).I32(2).U8({0}).I32(1).I32(1).U8({3}).Str(nrbf::names::kKeyValuePairStringInt32);
-        s.U8({4}).I32(-3).Str(nrbf::names::kKeyValuePairStringInt32).I32(2).Str("key").Str("value").U8({1, 0, 8});
-        if (nullKey) s.U8({10});
-        else s.ObjectString(4, "a");
+        s.U8({4})
+            .I32(-3)
+            .Str(nrbf::names::kKeyValuePairStringInt32)
+            .I32(2)
+            .Str("key")
+            .Str("value")
+            .U8({1, 0, 8});
+        if (nullKey)
+            s.U8({10});
+        else
+            s.ObjectString(4, "a");
         return s.I32(5).End().Bytes();
     };
     nrbf::Graph good = nrbf::ReadGraph(stream(false));

@@ -23,7 +23,9 @@ std::vector<std::string> DumpFile(const std::string& name) {
     return lines;
 }
 
-ProfileStorage Decode(const std::string& fixture) { return DecodeProfileStorage(ReadBytes(Fixture(fixture))); }
+ProfileStorage Decode(const std::string& fixture) {
+    return DecodeProfileStorage(ReadBytes(Fixture(fixture)));
+}
 
 }  // namespace
 
@@ -83,8 +85,9 @@ TEST(ProfileCodec, ReadsOlderRecordsThatLackAMember) {
         const char* fixture;
         const char* absentLine;
     };
-    for (const Case& c : {Case{"dotnet-no-shop", "ShopStorage=null"}, Case{"dotnet-no-local-songs", "LocalSongPaths=null"},
-                          Case{"dotnet-no-high-score", "HighScore=null"}}) {
+    for (const Case& c :
+         {Case{"dotnet-no-shop", "ShopStorage=null"}, Case{"dotnet-no-local-songs", "LocalSongPaths=null"},
+          Case{"dotnet-no-high-score", "HighScore=null"}}) {
         SCOPED_TRACE(c.fixture);
         std::vector<std::string> ours = Dump(Decode(std::string(c.fixture) + ".save"));
         std::vector<std::string> theirs = DumpFile(std::string(c.fixture) + ".dump");
@@ -96,16 +99,16 @@ TEST(ProfileCodec, ReadsOlderRecordsThatLackAMember) {
 }
 
 TEST(ProfileCodec, RefusesAnotherRootClass) {
-    static const nrbf::ClassLayout kOther{"PlayerSettings", false,
-                                          {{"Gem", nrbf::MemberType::Primitive(nrbf::PrimitiveType::Int32)}}};
+    static const nrbf::ClassLayout kOther{
+        "PlayerSettings", false, {{"Gem", nrbf::MemberType::Primitive(nrbf::PrimitiveType::Int32)}}};
     nrbf::GraphWriter w(kSaveLibraryName);
     w.Root(kOther, [](nrbf::GraphWriter& w) { w.Int32(5); });
     EXPECT_THROW(DecodeProfileStorage(w.Finish()), nrbf::FormatError);
 }
 
 TEST(ProfileCodec, RefusesAMemberOfTheWrongKind) {
-    static const nrbf::ClassLayout kGemAsText{"ProfileStorage", false,
-                                              {{"Gem", nrbf::MemberType::Of(nrbf::BinaryType::String)}}};
+    static const nrbf::ClassLayout kGemAsText{
+        "ProfileStorage", false, {{"Gem", nrbf::MemberType::Of(nrbf::BinaryType::String)}}};
     nrbf::GraphWriter w(kSaveLibraryName);
     w.Root(kGemAsText, [](nrbf::GraphWriter& w) { w.String("1250"); });
     EXPECT_THROW(DecodeProfileStorage(w.Finish()), nrbf::FormatError);

@@ -113,15 +113,40 @@ TEST_F(ProfileLoadTest, AnItemInUseThatIsNotSoldIsReplacedByTheDefault) {
         Owned wantOwned;
     };
     const Case cases[] = {
-        {"unknown skin", "sk99-gone", "tm02-coralreef", {"sk99-gone", "tm02-coralreef", "sk99-gone"},
-         "sk01-shiningdot", "tm02-coralreef", {"tm02-coralreef", "sk01-shiningdot"}},
-        {"default already owned", "sk99-gone", "tm01-midnightmountains", {"sk01-shiningdot", "sk99-gone"},
-         "sk01-shiningdot", "tm01-midnightmountains", {"sk01-shiningdot"}},
-        {"unknown theme", "sk02-neonring", "tm99-gone", {"sk02-neonring", "tm99-gone"}, "sk02-neonring",
-         "tm01-midnightmountains", {"sk02-neonring", "tm01-midnightmountains"}},
-        {"a skin used as the theme", "sk02-neonring", "sk03-cometstar", {"sk02-neonring", "sk03-cometstar"},
-         "sk02-neonring", "tm01-midnightmountains", {"sk02-neonring", "sk03-cometstar", "tm01-midnightmountains"}},
-        {"nothing in use", "", "", {}, "sk01-shiningdot", "tm01-midnightmountains",
+        {"unknown skin",
+         "sk99-gone",
+         "tm02-coralreef",
+         {"sk99-gone", "tm02-coralreef", "sk99-gone"},
+         "sk01-shiningdot",
+         "tm02-coralreef",
+         {"tm02-coralreef", "sk01-shiningdot"}},
+        {"default already owned",
+         "sk99-gone",
+         "tm01-midnightmountains",
+         {"sk01-shiningdot", "sk99-gone"},
+         "sk01-shiningdot",
+         "tm01-midnightmountains",
+         {"sk01-shiningdot"}},
+        {"unknown theme",
+         "sk02-neonring",
+         "tm99-gone",
+         {"sk02-neonring", "tm99-gone"},
+         "sk02-neonring",
+         "tm01-midnightmountains",
+         {"sk02-neonring", "tm01-midnightmountains"}},
+        {"a skin used as the theme",
+         "sk02-neonring",
+         "sk03-cometstar",
+         {"sk02-neonring", "sk03-cometstar"},
+         "sk02-neonring",
+         "tm01-midnightmountains",
+         {"sk02-neonring", "sk03-cometstar", "tm01-midnightmountains"}},
+        {"nothing in use",
+         "",
+         "",
+         {},
+         "sk01-shiningdot",
+         "tm01-midnightmountains",
          {"sk01-shiningdot", "tm01-midnightmountains"}},
     };
     for (const Case& c : cases) {
@@ -180,7 +205,8 @@ TEST_F(ProfileLoadTest, ImportedSongsThatVanishedOrRepeatAreDropped) {
     auto p = Loaded();
     EXPECT_EQ(p->LocalSongPaths, (Owned{"/m/kept.mp3", "/m/twice.mp3"}));
     // The vanished song's stars go; the repeated one is still there, so its stars stay.
-    EXPECT_EQ(p->Stars, (std::map<std::string, std::int32_t>{{"/m/kept.mp3", 1}, {"/m/twice.mp3", 2}, {"sg01-firstlight", 3}}));
+    EXPECT_EQ(p->Stars, (std::map<std::string, std::int32_t>{
+                            {"/m/kept.mp3", 1}, {"/m/twice.mp3", 2}, {"sg01-firstlight", 3}}));
     EXPECT_EQ(Dump(Stored()), Dump(p->Encode()));
 }
 

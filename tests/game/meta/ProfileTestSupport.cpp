@@ -22,7 +22,9 @@ ScratchFolder::~ScratchFolder() {
     fs::remove_all(path_, ec);
 }
 
-void LineSink::sink_it_(const spdlog::details::log_msg& msg) { lines_.emplace_back(msg.payload.data(), msg.payload.size()); }
+void LineSink::sink_it_(const spdlog::details::log_msg& msg) {
+    lines_.emplace_back(msg.payload.data(), msg.payload.size());
+}
 
 std::vector<std::string> LineSink::Lines() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -31,7 +33,8 @@ std::vector<std::string> LineSink::Lines() {
 
 bool LineSink::Contains(const std::string& needle) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const std::string& l) { return l.find(needle) != std::string::npos; });
 }
 
 fs::path Fixture(const std::string& name) { return fs::path(RAVLUNE_TEST_FIXTURES) / name; }
@@ -56,7 +59,9 @@ std::vector<std::string> FileNames(const fs::path& folder) {
 }
 
 ProfileStorage SampleStorage() {
-    const std::string song = "/music/\xC3\x89t\xC3\xA9 \xE2\x80\x93 \xC3\x87" "a va.mp3";
+    const std::string song =
+        "/music/\xC3\x89t\xC3\xA9 \xE2\x80\x93 \xC3\x87"
+        "a va.mp3";
     ProfileStorage p;
     p.ID = "local";
     p.IsFirstTime = false;
@@ -106,7 +111,8 @@ std::vector<std::string> Dump(const ProfileStorage& p) {
         "Stars=" + Map(p.Stars),
         "HighScore=" + (p.HighScore ? Map(*p.HighScore) : "null"),
         "ShopStorage=" + (p.ShopStorage ? "{" + p.ShopStorage->ID + ";" + p.ShopStorage->CurrentSkin + ";" +
-                                              List(p.ShopStorage->UnlockedSkinIDs) + ";" + p.ShopStorage->CurrentTheme + "}"
+                                              List(p.ShopStorage->UnlockedSkinIDs) + ";" +
+                                              p.ShopStorage->CurrentTheme + "}"
                                         : std::string("null")),
         "LocalSongPaths=" + (p.LocalSongPaths ? List(*p.LocalSongPaths) : "null"),
         "UserProgression=" + std::to_string(p.UserProgression),

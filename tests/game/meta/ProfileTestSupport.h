@@ -1,15 +1,15 @@
 #pragma once
 // Shared pieces of the profile tests: a scratch data folder, a logger that keeps its lines,
 // the sample profile that the .NET-written fixtures also hold, and file helpers.
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "meta/profile/ProfileStorage.h"
 

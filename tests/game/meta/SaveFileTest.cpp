@@ -37,7 +37,8 @@ TEST_F(SaveFileTest, EachWriteKeepsTheFileItReplacesAsBackup) {
     EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"rv-user-data.save"}));
     file.Write(Bytes("G2"));
     file.Write(Bytes("G3"));
-    EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"rv-user-data.save", "rv-user-data.save.bak"}));
+    EXPECT_EQ(FileNames(folder.Path()),
+              (std::vector<std::string>{"rv-user-data.save", "rv-user-data.save.bak"}));
     EXPECT_EQ(ReadBytes(file.Path()), Bytes("G3"));
     EXPECT_EQ(ReadBytes(file.BackupPath()), Bytes("G2"));
 }

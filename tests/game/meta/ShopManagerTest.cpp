@@ -1,9 +1,8 @@
 // Catalogue look-ups by ID and list, and the marking of owned items.
 #include <gtest/gtest.h>
+#include <spdlog/sinks/null_sink.h>
 
 #include <set>
-
-#include <spdlog/sinks/null_sink.h>
 
 #include "meta/shop/ShopDefaults.h"
 #include "meta/shop/ShopManager.h"
@@ -19,7 +18,8 @@ Skin Item(std::string id, SongStates status) {
 }
 
 struct ShopManagerTest : ::testing::Test {
-    ShopManager shop{std::make_shared<spdlog::logger>("shop", std::make_shared<spdlog::sinks::null_sink_mt>())};
+    ShopManager shop{
+        std::make_shared<spdlog::logger>("shop", std::make_shared<spdlog::sinks::null_sink_mt>())};
 
     ShopManagerTest() {
         shop.skins = {Item("A", SongStates::LockedByGems), Item("B", SongStates::LockedByAds)};
@@ -62,7 +62,8 @@ TEST_F(ShopManagerTest, OwnedItemsBecomeUnlockedAndUnknownOnesAreSkipped) {
 }
 
 TEST(ShopManagerCatalogue, ARepeatedIDKeepsItsFirstItem) {
-    ShopManager shop(std::make_shared<spdlog::logger>("shop", std::make_shared<spdlog::sinks::null_sink_mt>()));
+    ShopManager shop(
+        std::make_shared<spdlog::logger>("shop", std::make_shared<spdlog::sinks::null_sink_mt>()));
     shop.skins = {Item("A", SongStates::LockedByGems)};
     shop.themes = {Item("A", SongStates::LockedByAds)};
     shop.Awake();
@@ -82,7 +83,7 @@ TEST(ShopManagerCatalogue, TheStarterCatalogueHoldsTheDefaultsAndEveryStatus) {
             statuses.insert(s.Status);
             ids.insert(s.ID);
         }
-    EXPECT_EQ(statuses, (std::set<SongStates>{SongStates::LockedByAds, SongStates::LockedByGems, SongStates::Unlocked,
-                                               SongStates::Hidden}));
+    EXPECT_EQ(statuses, (std::set<SongStates>{SongStates::LockedByAds, SongStates::LockedByGems,
+                                              SongStates::Unlocked, SongStates::Hidden}));
     EXPECT_EQ(ids.size(), shop.skins.size() + shop.themes.size());
 }
