@@ -4,6 +4,8 @@
 // far the music's reported position strayed from the clock it is scheduled on.
 //
 //   engine_audio_sync [seconds=600]
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -41,6 +43,7 @@ ClipPtr Tone(double hz, double seconds, int rate, float amplitude) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 600.0;
     const double settle = 5.0;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // let Ctrl-C and kill end the run
     std::string error;
     auto audio = AudioSystem::CreateDevice(error);
     if (!audio) {
