@@ -61,7 +61,12 @@ std::shared_ptr<RhythmData> RhythmAnalyzer::Analyze(engine::audio::ClipPtr clip,
   done_.store(false, std::memory_order_release);
   // The mix-down runs on the worker too: the caller is the game's main thread.
   worker_ = std::thread([this, clip = std::move(clip), initialLength, data] {
-    Run(MixToMono(clip->samples, clip->channels), clip->sampleRate, initialLength, data);
+    if (clip->channels == 1) {
+      Run(clip->samples, clip->sampleRate, initialLength, data);  // the clip itself, no copy
+    } else {
+      const std::vector<float> mono = MixToMono(clip->samples, clip->channels);
+      Run(mono, clip->sampleRate, initialLength, data);
+    }
   });
   return data;
 }
@@ -78,13 +83,14 @@ std::shared_ptr<RhythmData> RhythmAnalyzer::Analyze(std::span<const float> inter
     return data;
   }
   done_.store(false, std::memory_order_release);
-  worker_ = std::thread([this, mono = MixToMono(interleaved, channels), sampleRate, initialLength, data]() mutable {
-    Run(std::move(mono), sampleRate, initialLength, data);
+  worker_ = std::thread([this, mono = MixToMono(interleaved, channels), sampleRate, initialLength, data] {
+    Run(mono, sampleRate, initialLength, data);
   });
   return data;
 }
 
-void RhythmAnalyzer::Run(std::vector<float> mono, int sampleRate, float initialLength, std::shared_ptr<RhythmData> data) {
+void RhythmAnalyzer::Run(std::span<const float> mono, int sampleRate, float initialLength,
+                         const std::shared_ptr<RhythmData>& data) {
   OnsetDetector detector(settings_, sampleRate);
   TempoEstimator tempo(sampleRate);
   const std::size_t total = mono.size();

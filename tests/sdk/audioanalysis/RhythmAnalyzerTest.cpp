@@ -78,11 +78,11 @@ TEST(RhythmAnalyzer, StopKeepsWhatWasFoundAndANewAnalysisReplacesTheOld) {
   auto silence = std::make_shared<engine::audio::AudioClip>();
   silence->channels = 1;
   silence->sampleRate = kRate;
-  silence->samples.assign(static_cast<std::size_t>(kRate) * 900, 0.0f);  // 15 minutes
+  silence->samples.assign(static_cast<std::size_t>(kRate) * 300, 0.0f);  // 5 minutes
   const auto first = analyzer.Analyze(silence, 5.0f);
   analyzer.Stop();
   EXPECT_TRUE(analyzer.IsDone());
-  EXPECT_LT(first->AnalysedLength(), 900.0f);
+  EXPECT_LT(first->AnalysedLength(), 300.0f);
   EXPECT_LT(analyzer.Progress(), 1.0f);
   const auto second = analyzer.Analyze(StereoClip(analysistest::Clicks({0.5}, 1.0)), 5.0f);
   WaitUntilDone(analyzer);

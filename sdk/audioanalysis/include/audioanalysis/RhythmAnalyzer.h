@@ -19,6 +19,7 @@
 
 namespace sdk::audioanalysis {
 
+// Driven from one thread (the game's main thread); the worker is internal.
 class RhythmAnalyzer {
  public:
   explicit RhythmAnalyzer(AnalysisSettings settings = {});
@@ -42,8 +43,7 @@ class RhythmAnalyzer {
   void Stop();
 
  private:
-  std::shared_ptr<RhythmData> Start(std::vector<float> mono, int sampleRate, float initialLength);
-  void Run(std::vector<float> mono, int sampleRate, float initialLength, std::shared_ptr<RhythmData> data);
+  void Run(std::span<const float> mono, int sampleRate, float initialLength, const std::shared_ptr<RhythmData>& data);
 
   AnalysisSettings settings_;
   std::thread worker_;
