@@ -24,7 +24,8 @@ void MeshBuilder::Clear() {
 }
 
 int MeshBuilder::AddVertex(Vec2 p, SDL_Color c) {
-    vertices_.push_back(SDL_Vertex{{p.x + offset_.x, p.y + offset_.y}, c, {0, 0}});
+    if (snap_) p = {std::floor(p.x + 0.5f), std::floor(p.y + 0.5f)};
+    vertices_.push_back(SDL_Vertex{{p.x, p.y}, c, {0, 0}});
     return static_cast<int>(vertices_.size()) - 1;
 }
 

@@ -15,8 +15,8 @@ SDL_Color ToSdl(Color c);
 class MeshBuilder {
 public:
     void Clear();
-    // Added to every vertex from now on.
-    void SetOffset(Vec2 offset) { offset_ = offset; }
+    // Rounds every vertex from now on to whole pixels (for SDL's software renderer, see Painter).
+    void SetSnapToPixels(bool snap) { snap_ = snap; }
     bool Empty() const { return indices_.empty(); }
     int AddVertex(Vec2 p, SDL_Color c);
     void AddTriangle(int a, int b, int c);
@@ -46,7 +46,7 @@ private:
     int AddRoundedRectRing(RectF r, float radius, float offset, int cornerSegments, SDL_Color c);
     static void StrokeProfile(float thickness, SDL_Color& c, float offsets[4]);
 
-    Vec2 offset_;
+    bool snap_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Vec2> outline_, scratch_;

@@ -35,6 +35,15 @@ bool Finite(RectF r) {
 struct Painter::Impl {
     Impl(SDL_Renderer* r, std::string fontPath) : renderer(r), text(r, std::move(fontPath)), textures(r) {}
 
+    // The software renderer truncates a rectangle's corner and size separately; rounding both
+    // edges first keeps its width and position to the nearest pixel.
+    SDL_FRect ToSdlRect(RectF r) const {
+        if (!software) return {r.x, r.y, r.w, r.h};
+        const float x0 = std::floor(r.x + 0.5f), y0 = std::floor(r.y + 0.5f);
+        const float x1 = std::floor(r.x + r.w + 0.5f), y1 = std::floor(r.y + r.h + 0.5f);
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
     // Sends what the mesh holds as one geometry call and empties it.
     void Submit() {
         const auto& v = mesh.Vertices();
@@ -88,17 +97,21 @@ struct Painter::Impl {
     render::TextCache text;
     render::TextureStore textures;
     render::MeshBuilder mesh;
-    bool hideAll = false;  // an empty clip rectangle
+    bool hideAll = false;   // an empty clip rectangle
+    bool software = false;  // SDL's software renderer, which works in whole pixels
 };
 
 Painter::Painter(SDL_Renderer* renderer, std::string fontPath)
     : impl_(std::make_unique<Impl>(renderer, std::move(fontPath))) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    // The software rasteriser truncates vertex positions to whole pixels; shifting by half a
-    // pixel makes that rounding, so shapes stay centred where they were asked for.
+    // SDL's software renderer truncates vertex positions to whole pixels, and draws a pair of
+    // triangles that forms an upright one-colour rectangle as a rectangle with truncated edges
+    // (a 2-px line then comes out 1 px wide). Rounding the vertices first makes both exact and
+    // keeps shapes centred where they were asked for.
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
-        impl_->mesh.SetOffset({0.5f, 0.5f});
+        impl_->software = true;
+        impl_->mesh.SetSnapToPixels(true);
     }
 }
 
@@ -126,8 +139,8 @@ void Painter::FillRect(RectF r, Color c) {
     if (impl_->hideAll || !Finite(r) || r.w <= 0 || r.h <= 0) return;
     const SDL_Color s = render::ToSdl(c);
     SDL_SetRenderDrawColor(impl_->renderer, s.r, s.g, s.b, s.a);
-    const SDL_FRect f{r.x, r.y, r.w, r.h};
-    SDL_RenderFillRectF(impl_->renderer, &f);
+    const SDL_FRect f = impl_->ToSdlRect(r);
+    if (f.w > 0 && f.h > 0) SDL_RenderFillRectF(impl_->renderer, &f);
 }
 
 void Painter::FillRoundedRect(RectF r, float radius, Color c) {
@@ -187,7 +200,7 @@ void Painter::FillRadialGlow(Vec2 center, float radius, Color inner) {
     const SDL_Color s = render::ToSdl(inner);
     SDL_SetTextureColorMod(glow, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(glow, s.a);
-    const SDL_FRect dst{center.x - radius, center.y - radius, radius * 2, radius * 2};
+    const SDL_FRect dst = impl_->ToSdlRect({center.x - radius, center.y - radius, radius * 2, radius * 2});
     SDL_RenderCopyF(impl_->renderer, glow, nullptr, &dst);
 }
 
@@ -240,7 +253,7 @@ void Painter::DrawTexture(TextureId id, RectF dst, float rotationDegrees, Color 
     const SDL_Color s = render::ToSdl(tint);
     SDL_SetTextureColorMod(t, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(t, s.a);
-    const SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+    const SDL_FRect d = impl_->ToSdlRect(dst);
     SDL_RenderCopyExF(impl_->renderer, t, nullptr, &d, rotationDegrees, nullptr, SDL_FLIP_NONE);
 }
 

@@ -63,6 +63,45 @@ INSTANTIATE_TEST_SUITE_P(
                   {{20, 20}, {110, 110}}, {{55, 55}, {145, 145}, {80, 80}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Coverage profile across a line: one unbroken run of lit pixels whose sum is the thickness.
+void ExpectSolidProfile(const std::vector<int>& profile, float thickness, const std::string& what) {
+    int first = -1, last = -1, sum = 0;
+    for (int i = 0; i < static_cast<int>(profile.size()); ++i) {
+        sum += profile[i];
+        if (profile[i] > 0) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    }
+    ASSERT_GE(first, 0) << what << ": nothing drawn";
+    for (int i = first; i <= last; ++i) EXPECT_GT(profile[i], 0) << what << ": a hole at " << i;
+    EXPECT_NEAR(sum / 255.0f, thickness, 0.55f) << what;
+}
+
+TEST_F(PainterTest, LinesAndOutlinesKeepTheirWidth) {
+    for (float t : {1.0f, 2.0f, 2.5f, 3.5f}) {
+        for (float x : {50.0f, 50.5f, 50.25f, 50.75f}) {
+            painter_->Clear(Color::Black());
+            painter_->DrawLine({x, 0}, {x, kH}, t, Color::White());
+            painter_->DrawLine({0, x}, {kW, x}, t, Color::White());
+            const auto& p = Pixels();
+            std::vector<int> across, down;
+            for (int i = 40; i < 60; ++i) {
+                across.push_back(p[(static_cast<size_t>(120) * kW + i) * 4]);
+                down.push_back(p[(static_cast<size_t>(i) * kW + 150) * 4]);
+            }
+            const std::string where = " thickness " + std::to_string(t) + " at " + std::to_string(x);
+            ExpectSolidProfile(across, t, "vertical" + where);
+            ExpectSolidProfile(down, t, "horizontal" + where);
+        }
+    }
+    painter_->Clear(Color::Black());
+    painter_->StrokeRoundedRect({20.25f, 20, 100, 100}, 10, 2.5f, Color::White());
+    std::vector<int> side;
+    for (int i = 10; i < 30; ++i) side.push_back(At(i, 70)[0]);
+    ExpectSolidProfile(side, 2.5f, "outline");
+}
+
 TEST_F(PainterTest, AlphaBlendsOverWhatIsThere) {
     painter_->FillRect({0, 0, kW, kH}, Color{0, 0, 1, 1});
     painter_->FillCircle({100, 80}, 30, Color{1, 1, 1, 0.5f});
