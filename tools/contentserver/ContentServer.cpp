@@ -48,6 +48,8 @@ bool ContentServer::Start(int port, std::string& error) {
     stopping_ = false;
     server_ = std::make_unique<httplib::Server>();
     server_->set_keep_alive_max_count(100);
+    // enough threads that a few stalled transfers do not starve the other requests of a test
+    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     // httplib's default also sets SO_REUSEPORT, which lets a second server share a busy port and
     // steal its requests; a test server must own its port.
     server_->set_socket_options([](int sock) {
@@ -91,6 +93,16 @@ void ContentServer::SetFault(const std::string& path, Fault fault) {
         faults_.erase(path);
     else
         faults_[path] = fault;
+}
+
+void ContentServer::SetStallLimit(std::chrono::milliseconds limit) {
+    std::lock_guard lock(mutex_);
+    stallLimit_ = limit;
+}
+
+std::chrono::milliseconds ContentServer::StallLimit() const {
+    std::lock_guard lock(mutex_);
+    return stallLimit_;
 }
 
 void ContentServer::ClearFaults() {
@@ -165,8 +177,9 @@ void ContentServer::Serve(const std::string& path, bool head, void* response) {
             }
             if (at >= end) return true;
             if (fault.kind == FaultKind::Drop) return false;  // httplib closes the connection mid-body
-            // stall: hold the connection open, sending nothing, until the client leaves or we stop
-            while (WaitOrStop(std::chrono::milliseconds(50)))
+            // stall: hold the connection open, sending nothing, until we stop or the limit runs out
+            const auto until = std::chrono::steady_clock::now() + StallLimit();
+            while (std::chrono::steady_clock::now() < until && WaitOrStop(std::chrono::milliseconds(50)))
                 if (!sink.is_writable()) break;
             return false;
         });

@@ -3,6 +3,7 @@
 // (primary) and "Ravlune/" (mirror) trees on 127.0.0.1 and can be told to misbehave per path or
 // for every path. Runs on its own thread; usable in-process by tests.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -40,11 +41,15 @@ public:
     // path wins over the one for every path. FaultKind::None clears it.
     void SetFault(const std::string& path, Fault fault);
     void ClearFaults();
+    // A stalled transfer is closed after this long at the latest, so a client that neither reads nor
+    // leaves cannot hold one of the server's threads for ever. Default 30 s.
+    void SetStallLimit(std::chrono::milliseconds limit);
     // GET and HEAD requests received for `path` so far (whatever the answer was).
     int RequestCount(const std::string& path) const;
 
 private:
     Fault FaultFor(const std::string& path) const;
+    std::chrono::milliseconds StallLimit() const;
     void Serve(const std::string& path, bool head, void* response);
     bool WaitOrStop(std::chrono::milliseconds time);
 
@@ -57,6 +62,7 @@ private:
     std::condition_variable wake_;
     std::map<std::string, Fault> faults_;
     std::map<std::string, int> requests_;
+    std::chrono::milliseconds stallLimit_{30000};
 };
 
 }  // namespace contentserver

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "ContentServer.h"
 #include "RawHttp.h"
@@ -64,7 +65,7 @@ TEST_F(ContentServerTest, ServesPrimaryAndMirrorWithTheirLength) {
         auto res = client.Get(path);
         ASSERT_TRUE(res) << path;
         EXPECT_EQ(res->status, 200) << path;
-        EXPECT_EQ(res->body, song_) << path;
+        EXPECT_TRUE(res->body == song_) << "got " << (res->body).size() << " bytes from " << path;
         EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(song_.size())) << path;
         EXPECT_EQ(res->get_header_value("Content-Type"), "audio/mpeg") << path;
     }
@@ -129,7 +130,7 @@ TEST_F(ContentServerTest, DropClosesTheConnectionAfterTheGivenBytes) {
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(HeaderValue(reply, "Content-Length"), std::to_string(song_.size()));
     EXPECT_TRUE(reply.closedByServer);
-    EXPECT_EQ(reply.body, song_.substr(0, 10240));
+    EXPECT_TRUE(reply.body == song_.substr(0, 10240)) << "got " << (reply.body).size() << " bytes";
 
     httplib::Client client("127.0.0.1", server->port());
     auto res = client.Get("/Quenby/song.mp3");
@@ -141,7 +142,34 @@ TEST_F(ContentServerTest, StallSendsTheGivenBytesThenHoldsTheConnection) {
     const RawReply reply = RawGet(server->port(), "/Ravlune/song.mp3", std::chrono::milliseconds(600));
     EXPECT_EQ(reply.status, 200);
     EXPECT_FALSE(reply.closedByServer) << "a stalled transfer stays open";
-    EXPECT_EQ(reply.body, song_.substr(0, 5000));
+    EXPECT_TRUE(reply.body == song_.substr(0, 5000)) << "got " << (reply.body).size() << " bytes";
+}
+
+TEST_F(ContentServerTest, AStallEndsAtTheStallLimit) {
+    server->SetStallLimit(std::chrono::milliseconds(200));
+    server->SetFault("*", Fault{FaultKind::Stall, 3000});
+    const RawReply reply = RawGet(server->port(), "/Quenby/song.mp3", std::chrono::milliseconds(5000));
+    EXPECT_TRUE(reply.closedByServer);
+    EXPECT_TRUE(reply.body == song_.substr(0, 3000)) << "got " << (reply.body).size() << " bytes";
+}
+
+TEST_F(ContentServerTest, StalledTransfersLeaveRoomForOthers) {
+    server->SetFault("/Quenby/song.mp3", Fault{FaultKind::Stall, 0});
+    std::vector<std::thread> stalled;
+    for (int i = 0; i < 24; ++i)
+        stalled.emplace_back(
+            [&] { RawGet(server->port(), "/Quenby/song.mp3", std::chrono::milliseconds(10000)); });
+    // every one of the 24 stalled transfers is being served at once, and one more request is answered
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server->RequestCount("/Quenby/song.mp3") < 24 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int served = server->RequestCount("/Quenby/song.mp3");
+    const std::string other =
+        RawGet(server->port(), "/Ravlune/song.mp3", std::chrono::milliseconds(3000)).body;
+    server->Stop();
+    for (auto& t : stalled) t.join();
+    EXPECT_EQ(served, 24);
+    EXPECT_TRUE(other == song_) << "got " << (other).size() << " bytes";
 }
 
 TEST_F(ContentServerTest, StopReleasesAStalledTransfer) {
@@ -163,7 +191,7 @@ TEST_F(ContentServerTest, DripDeliversTheWholeFileSlowly) {
     const RawReply reply = RawGet(server->port(), "/Quenby/song.mp3");
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, song_);
+    EXPECT_TRUE(reply.body == song_) << "got " << (reply.body).size() << " bytes";
     // 100000 bytes at 200000 bytes/s go out as 20000-byte pieces 0.1 s apart: at least 0.4 s
     EXPECT_GE(elapsed, std::chrono::milliseconds(400));
 }

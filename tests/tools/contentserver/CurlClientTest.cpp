@@ -86,7 +86,7 @@ TEST_F(CurlClient, EachFaultEndsTheTransferAsItsKindOfFailure) {
         EXPECT_EQ(t.code, c.code) << static_cast<int>(c.fault.kind) << ": " << curl_easy_strerror(t.code);
         EXPECT_EQ(t.body.size(), c.received) << static_cast<int>(c.fault.kind);
         if (c.code != CURLE_HTTP_RETURNED_ERROR) {
-            EXPECT_EQ(t.body, body_.substr(0, c.received));
+            EXPECT_TRUE(t.body == body_.substr(0, c.received)) << "got " << (t.body).size() << " bytes";
         }
     }
 }
@@ -95,7 +95,7 @@ TEST_F(CurlClient, RangeRequestsResumeAPartialFile) {
     const Transfer t = Download(url_, "40000-");
     EXPECT_EQ(t.code, CURLE_OK);
     EXPECT_EQ(t.status, 206);
-    EXPECT_EQ(t.body, body_.substr(40000));
+    EXPECT_TRUE(t.body == body_.substr(40000)) << "got " << (t.body).size() << " bytes";
 }
 
 }  // namespace
