@@ -1,6 +1,7 @@
 #include "audioanalysis/RhythmAnalyzer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audioanalysis/OnsetDetector.h"
 #include "audioanalysis/TempoEstimator.h"
@@ -18,6 +19,16 @@ std::vector<float> MixToMono(std::span<const float> interleaved, int channels) {
     mono[f] = sum * scale;
   }
   return mono;
+}
+
+std::vector<std::size_t> AnalysisBlocks(std::size_t frames, int sampleRate, float initialLength) {
+  std::vector<std::size_t> blocks;
+  if (sampleRate <= 0) return blocks;
+  const auto second = static_cast<std::size_t>(sampleRate);
+  const double initial = std::max(1.0, static_cast<double>(initialLength)) * sampleRate;
+  std::size_t block = std::isfinite(initial) && initial < static_cast<double>(frames) ? static_cast<std::size_t>(initial) : frames;
+  for (std::size_t pos = 0; pos < frames; pos += block, block = second) blocks.push_back(std::min(block, frames - pos));
+  return blocks;
 }
 
 AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,
@@ -94,14 +105,11 @@ void RhythmAnalyzer::Run(std::span<const float> mono, int sampleRate, float init
   OnsetDetector detector(settings_, sampleRate);
   TempoEstimator tempo(sampleRate);
   const std::size_t total = mono.size();
-  const std::size_t second = static_cast<std::size_t>(sampleRate);
-  std::size_t block = static_cast<std::size_t>(std::max(0.0f, initialLength) * static_cast<float>(sampleRate));
-  block = std::max(block, second);
   std::vector<Onset> found;
   std::size_t pos = 0;
-  while (pos < total && !stop_.load(std::memory_order_acquire)) {
-    const std::size_t n = std::min(block, total - pos);
-    const std::span<const float> part(mono.data() + pos, n);
+  for (const std::size_t n : AnalysisBlocks(total, sampleRate, initialLength)) {
+    if (stop_.load(std::memory_order_acquire)) break;
+    const std::span<const float> part = mono.subspan(pos, n);
     detector.Feed(part, found);
     tempo.Feed(part);
     pos += n;
@@ -109,7 +117,6 @@ void RhythmAnalyzer::Run(std::span<const float> mono, int sampleRate, float init
     data->Append(found, static_cast<float>(static_cast<double>(pos) / sampleRate));
     found.clear();
     progress_.store(static_cast<float>(static_cast<double>(pos) / static_cast<double>(total)), std::memory_order_release);
-    block = second;
   }
   if (pos == total) {
     data->SetTempo(static_cast<float>(tempo.Bpm()));

@@ -89,3 +89,16 @@ TEST(RhythmAnalyzer, StopKeepsWhatWasFoundAndANewAnalysisReplacesTheOld) {
   EXPECT_NE(first, second);
   EXPECT_EQ(second->OnsetCount(), 1u);
 }
+
+TEST(RhythmAnalyzer, AnalysesTheInitialLengthFirstThenSecondBySecond) {
+  using Blocks = std::vector<std::size_t>;
+  const struct { std::size_t frames; float initial; Blocks blocks; } cases[] = {
+      {12500, 5.0f, {5000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 500}},
+      {3000, 5.0f, {3000}},              // shorter than the initial length: one block
+      {2500, 0.0f, {1000, 1000, 500}},   // at least a second first
+      {0, 5.0f, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(aa::AnalysisBlocks(c.frames, 1000, c.initial), c.blocks) << c.frames;
+  EXPECT_TRUE(aa::AnalysisBlocks(100, 0, 5.0f).empty());
+  EXPECT_EQ(aa::AnalysisBlocks(100, 10, 1e30f), Blocks{100});
+}

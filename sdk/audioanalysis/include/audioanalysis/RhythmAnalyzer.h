@@ -52,6 +52,10 @@ class RhythmAnalyzer {
   std::atomic<float> progress_{0.0f};
 };
 
+// The blocks (in frames) an analysis of `frames` is done and published in: first `initialLength`
+// seconds (at least one), then one second at a time; the last block holds what is left.
+std::vector<std::size_t> AnalysisBlocks(std::size_t frames, int sampleRate, float initialLength);
+
 // Mixes interleaved PCM down to one channel (the mean of the channels).
 std::vector<float> MixToMono(std::span<const float> interleaved, int channels);
 
