@@ -218,8 +218,12 @@ void Painter::FillTriangles(std::span<const Vec2> vertices, std::span<const Colo
 }
 
 void Painter::DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align) {
+    DrawText(utf8, pos, pixelSize, c, align, FontStyle::Regular);
+}
+
+void Painter::DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align, FontStyle style) {
     if (impl_->hideAll || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
-    const auto* t = impl_->text.Get(utf8, render::TextCache::ToPixelSize(pixelSize), align);
+    const auto* t = impl_->text.Get(utf8, render::TextCache::ToPixelSize(pixelSize), align, style);
     if (!t) return;
     float x = pos.x;
     if (align == TextAlign::Center) x -= static_cast<float>(t->width) * 0.5f;
@@ -233,8 +237,14 @@ void Painter::DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c
 }
 
 Vec2 Painter::MeasureText(std::string_view utf8, float pixelSize) {
-    return impl_->text.Measure(utf8, render::TextCache::ToPixelSize(pixelSize));
+    return MeasureText(utf8, pixelSize, FontStyle::Regular);
 }
+
+Vec2 Painter::MeasureText(std::string_view utf8, float pixelSize, FontStyle style) {
+    return impl_->text.Measure(utf8, render::TextCache::ToPixelSize(pixelSize), style);
+}
+
+void Painter::SetBoldFont(std::string path) { impl_->text.SetBoldFont(std::move(path)); }
 
 TextureId Painter::LoadTexture(const std::string& path) { return impl_->textures.Load(path); }
 

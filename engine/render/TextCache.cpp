@@ -14,6 +14,8 @@ namespace {
 constexpr std::size_t kMaxFonts = 16;  // distinct pixel sizes kept open
 constexpr SDL_Color kWhite{255, 255, 255, 255};
 
+constexpr int kBoldBit = 1 << 4;  // in Key::align, above the alignment codes
+
 bool IsMultiline(std::string_view s) { return s.find('\n') != std::string_view::npos; }
 
 int WrappedAlign(TextAlign a) {
@@ -31,8 +33,13 @@ std::size_t TextCache::KeyHash::operator()(const Key& k) const noexcept {
     return h ^ (static_cast<std::size_t>(k.size) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::size_t>(k.align);
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
-    : renderer_(renderer), fontPath_(std::move(fontPath)) {
+TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath) : renderer_(renderer) {
+    const std::string_view ext = ".ttf";
+    if (fontPath.size() > ext.size() && fontPath.compare(fontPath.size() - ext.size(), ext.size(), ext) == 0) {
+        faces_[1].path = fontPath.substr(0, fontPath.size() - ext.size()) + "-Bold.ttf";
+        faces_[1].optional = true;
+    }
+    faces_[0].path = std::move(fontPath);
     // TTF keeps a count of its users, so every painter can start and stop it independently.
     if (TTF_Init() == 0) {
         ttfReady_ = true;
@@ -43,8 +50,30 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
 
 TextCache::~TextCache() {
     for (Entry& e : entries_) SDL_DestroyTexture(e.texture.texture);
-    for (Font& f : fonts_) TTF_CloseFont(f.font);
+    for (Face& face : faces_) CloseFonts(face);
     if (ttfReady_) TTF_Quit();
+}
+
+void TextCache::CloseFonts(Face& face) {
+    for (Font& f : face.fonts) TTF_CloseFont(f.font);
+    face.fonts.clear();
+}
+
+void TextCache::SetBoldFont(std::string path) {
+    Face& bold = faces_[1];
+    CloseFonts(bold);
+    bold = Face{std::move(path), false, {}, false, {}};
+    // Strings already rendered in bold were made with the old font.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->align & kBoldBit) {
+            index_.erase(Key{it->text, it->size, it->align});
+            bytes_ -= it->bytes;
+            SDL_DestroyTexture(it->texture.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 int TextCache::ToPixelSize(float size) {
@@ -53,65 +82,70 @@ int TextCache::ToPixelSize(float size) {
     return static_cast<int>(std::lround(size));
 }
 
-bool TextCache::LoadFontData() {
-    if (!fontData_.empty()) return true;
-    if (fontFailed_ || !ttfReady_) return false;
-    SDL_RWops* rw = SDL_RWFromFile(fontPath_.c_str(), "rb");
+bool TextCache::LoadFontData(Face& face) {
+    if (!face.data.empty()) return true;
+    if (face.failed || !ttfReady_ || face.path.empty()) return false;
+    SDL_RWops* rw = SDL_RWFromFile(face.path.c_str(), "rb");
     const Sint64 size = rw ? SDL_RWsize(rw) : -1;
     if (size > 0) {
-        fontData_.resize(static_cast<std::size_t>(size));
-        if (SDL_RWread(rw, fontData_.data(), 1, fontData_.size()) != fontData_.size()) fontData_.clear();
+        face.data.resize(static_cast<std::size_t>(size));
+        if (SDL_RWread(rw, face.data.data(), 1, face.data.size()) != face.data.size()) face.data.clear();
     }
     if (rw) SDL_RWclose(rw);
-    if (fontData_.empty()) {
-        fontFailed_ = true;  // one line, not one per frame
-        log::Error("[Painter] cannot read font '" + fontPath_ + "'; text will not be drawn");
+    if (face.data.empty()) {
+        face.failed = true;  // one line, not one per frame
+        if (face.optional) log::Debug("[Painter] no bold font at '" + face.path + "'; bold text uses the regular one");
+        else log::Error("[Painter] cannot read font '" + face.path + "'; text will not be drawn");
         return false;
     }
     return true;
 }
 
-TTF_Font* TextCache::FontFor(int pixelSize) {
+TTF_Font* TextCache::FontFor(int pixelSize, FontStyle style) {
+    Face& face = faces_[style == FontStyle::Bold ? 1 : 0];
     ++useClock_;
-    for (Font& f : fonts_) {
+    for (Font& f : face.fonts) {
         if (f.size == pixelSize) {
             f.lastUse = useClock_;
             return f.font;
         }
     }
-    if (!LoadFontData()) return nullptr;
+    if (!LoadFontData(face)) return style == FontStyle::Bold ? FontFor(pixelSize, FontStyle::Regular) : nullptr;
     // Every size opens the same bytes in memory, so a new size never touches the disk.
-    SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(face.data.data(), static_cast<int>(face.data.size()));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!font) {
-        fontFailed_ = true;
-        log::Error("[Painter] cannot open font '" + fontPath_ + "': " + TTF_GetError());
-        return nullptr;
+        face.failed = true;
+        face.data.clear();
+        log::Error("[Painter] cannot open font '" + face.path + "': " + TTF_GetError());
+        return style == FontStyle::Bold ? FontFor(pixelSize, FontStyle::Regular) : nullptr;
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    if (fonts_.size() >= kMaxFonts) {
-        auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+    if (face.fonts.size() >= kMaxFonts) {
+        auto oldest = std::min_element(face.fonts.begin(), face.fonts.end(),
                                        [](const Font& a, const Font& b) { return a.lastUse < b.lastUse; });
         TTF_CloseFont(oldest->font);
-        fonts_.erase(oldest);
+        face.fonts.erase(oldest);
     }
-    fonts_.push_back({pixelSize, font, useClock_});
+    face.fonts.push_back({pixelSize, font, useClock_});
     return font;
 }
 
-const TextCache::Texture* TextCache::Get(std::string_view utf8, int pixelSize, TextAlign align) {
+const TextCache::Texture* TextCache::Get(std::string_view utf8, int pixelSize, TextAlign align, FontStyle style) {
     // TTF reads NUL-terminated text, so anything after a NUL would never be drawn.
     utf8 = utf8.substr(0, utf8.find('\0'));
     if (utf8.empty()) return nullptr;
     const bool multiline = IsMultiline(utf8);
-    const Key key{utf8, pixelSize, multiline ? WrappedAlign(align) + 1 : 0};
+    // Alignment changes the picture only for several lines.
+    const int variant = (multiline ? WrappedAlign(align) + 1 : 0) | (style == FontStyle::Bold ? kBoldBit : 0);
+    const Key key{utf8, pixelSize, variant};
     if (auto it = index_.find(key); it != index_.end()) {
         ++hits_;
         entries_.splice(entries_.begin(), entries_, it->second);
         return &it->second->texture;
     }
 
-    TTF_Font* font = FontFor(pixelSize);
+    TTF_Font* font = FontFor(pixelSize, style);
     if (!font) return nullptr;
     ++misses_;
     scratch_.assign(utf8);
@@ -155,13 +189,13 @@ void TextCache::Evict() {
     }
 }
 
-Vec2 TextCache::Measure(std::string_view utf8, int pixelSize) {
+Vec2 TextCache::Measure(std::string_view utf8, int pixelSize, FontStyle style) {
     utf8 = utf8.substr(0, utf8.find('\0'));
-    TTF_Font* font = FontFor(pixelSize);
+    TTF_Font* font = FontFor(pixelSize, style);
     if (!font) return {};
     if (utf8.empty()) return {0, static_cast<float>(TTF_FontHeight(font))};
     if (IsMultiline(utf8)) {
-        const Texture* t = Get(utf8, pixelSize, TextAlign::Left);
+        const Texture* t = Get(utf8, pixelSize, TextAlign::Left, style);
         return t ? Vec2{static_cast<float>(t->width), static_cast<float>(t->height)} : Vec2{};
     }
     scratch_.assign(utf8);

@@ -30,9 +30,10 @@ public:
 
     // The texture of `utf8` at `pixelSize`, rendering it on a miss; nullptr for empty text or
     // when the font cannot be used. Valid until the next call.
-    const Texture* Get(std::string_view utf8, int pixelSize, TextAlign align);
+    const Texture* Get(std::string_view utf8, int pixelSize, TextAlign align, FontStyle style = FontStyle::Regular);
     // Size the text would take, without creating a texture for single-line text.
-    Vec2 Measure(std::string_view utf8, int pixelSize);
+    Vec2 Measure(std::string_view utf8, int pixelSize, FontStyle style = FontStyle::Regular);
+    void SetBoldFont(std::string path);
 
     TextCacheStats Stats() const;
     void SetLimits(std::size_t maxEntries, std::size_t maxBytes);
@@ -64,17 +65,23 @@ private:
         TTF_Font* font = nullptr;
         std::uint64_t lastUse = 0;
     };
+    // One font file, read into memory once and opened per pixel size from those bytes.
+    struct Face {
+        std::string path;
+        bool optional = false;  // a guessed bold sibling: missing is no error
+        std::vector<unsigned char> data;
+        bool failed = false;
+        std::vector<Font> fonts;
+    };
 
-    TTF_Font* FontFor(int pixelSize);
-    bool LoadFontData();
+    TTF_Font* FontFor(int pixelSize, FontStyle style);
+    bool LoadFontData(Face& face);
+    void CloseFonts(Face& face);
     void Evict();
 
     SDL_Renderer* renderer_;
-    std::string fontPath_;
-    std::vector<unsigned char> fontData_;
-    bool fontFailed_ = false;
+    Face faces_[2];  // by FontStyle
     bool ttfReady_ = false;
-    std::vector<Font> fonts_;
     std::uint64_t useClock_ = 0;
 
     std::list<Entry> entries_;  // most recently used first

@@ -109,9 +109,9 @@ void DrawStage(Painter& p) {
         if (i < 3) p.FillCircle(c, 9, accent);
         else p.StrokeCircle(c, 8, 2, accent.WithAlpha(0.7f));
     }
-    p.DrawText("12 480", {kWidth - 36.0f, 30}, 30, Color::White(), TextAlign::Right);
+    p.DrawText("12 480", {kWidth - 36.0f, 30}, 30, Color::White(), TextAlign::Right, engine::FontStyle::Bold);
     p.DrawText("Midnight Mountains", {kWidth / 2.0f, 110}, 22, Hex("#ffffffc0"), TextAlign::Center);
-    p.DrawText("Drag to start", {kWidth / 2.0f, 880}, 28, Color::White(), TextAlign::Center);
+    p.DrawText("Drag to start", {kWidth / 2.0f, 880}, 28, Color::White(), TextAlign::Center, engine::FontStyle::Bold);
 }
 
 }  // namespace

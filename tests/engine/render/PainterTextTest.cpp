@@ -120,6 +120,28 @@ TEST_F(PainterText, EmptyOrOddTextDrawsSafely) {
     EXPECT_GT(LitPixels(0, 0, kW, kH), 0);
 }
 
+TEST_F(PainterText, BoldComesFromTheRegularFontsBoldSibling) {
+    const Vec2 regular = painter_->MeasureText("Ravlune 123", 24);
+    const Vec2 bold = painter_->MeasureText("Ravlune 123", 24, FontStyle::Bold);
+    EXPECT_GT(bold.x, regular.x + 4);
+    painter_->DrawText("Ravlune", {5, 5}, 24, Color::White());
+    const int regularLit = LitPixels(0, 0, kW, kH);
+    painter_->Clear(Color::Black());
+    painter_->DrawText("Ravlune", {5, 5}, 24, Color::White(), TextAlign::Left, FontStyle::Bold);
+    EXPECT_GT(LitPixels(0, 0, kW, kH), regularLit * 1.15);
+}
+
+TEST_F(PainterText, ABoldFontThatCannotBeReadFallsBackToRegular) {
+    painter_->DrawText("Gems", {5, 5}, 24, Color::White(), TextAlign::Left, FontStyle::Bold);
+    const auto before = painter_->GetTextCacheStats();
+    painter_->SetBoldFont("/nonexistent/bold.ttf");  // drops the bold strings made with the old font
+    EXPECT_EQ(painter_->GetTextCacheStats().entries, before.entries - 1);
+    EXPECT_EQ(painter_->MeasureText("Gems", 24, FontStyle::Bold), painter_->MeasureText("Gems", 24));
+    painter_->Clear(Color::Black());
+    painter_->DrawText("Gems", {5, 5}, 24, Color::White(), TextAlign::Left, FontStyle::Bold);
+    EXPECT_GT(LitPixels(0, 0, kW, kH), 0);
+}
+
 TEST(PainterTextFont, AMissingFontDrawsNoTextAndSaysSoOnce) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);

@@ -17,6 +17,7 @@ struct SDL_Renderer;
 namespace engine {
 
 enum class TextAlign { Left, Center, Right };
+enum class FontStyle { Regular, Bold };
 
 // A picture loaded once and drawn many times. 0 is "no texture".
 using TextureId = std::uint32_t;
@@ -58,6 +59,11 @@ public:
     // UTF-8 text; `pos` is the anchor point: left/centre/right of the text's top line.
     void DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align = TextAlign::Left);
     Vec2 MeasureText(std::string_view utf8, float pixelSize);
+    // The same in a chosen style. Bold uses the font given to SetBoldFont, else the regular
+    // font's "-Bold" sibling (DejaVuSans.ttf -> DejaVuSans-Bold.ttf), else the regular font.
+    void DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align, FontStyle style);
+    Vec2 MeasureText(std::string_view utf8, float pixelSize, FontStyle style);
+    void SetBoldFont(std::string path);
 
     // PNG (or any format SDL_image reads). Returns 0 and logs on failure.
     TextureId LoadTexture(const std::string& path);
