@@ -55,6 +55,7 @@ TEST_P(OnsetAccuracy, FindsTheNotesOfTheSong) {
   EXPECT_GE(within50.fMeasure, 0.95) << "precision " << within50.precision << " recall " << within50.recall;
   EXPECT_GE(within25.fMeasure, 0.90) << "precision " << within25.precision << " recall " << within25.recall;
   EXPECT_LT(std::abs(within25.meanOffset), 0.010);
+  EXPECT_NEAR(data->Tempo(), truth.bpm, truth.bpm * 0.01);
   for (std::size_t i = 1; i < found.size(); ++i) EXPECT_GE(found[i] - found[i - 1], analyzer.Settings().minimumGap - 1e-4);
 }
 
