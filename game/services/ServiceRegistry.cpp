@@ -75,30 +75,13 @@ const std::vector<ServiceType>& RegisteredServiceTypes() {
     return types;
 }
 
-// ---- start-up steps -----------------------------------------------------------------------------
+// ---- start-up steps (those of analytics and attribution live beside their services) ------------
 
 void IronSourceService::Startup() {
     auto* config = Bootstrap::GetService<ConfigurationService>();
     auto c = config ? config->GetConfiguration<IronSourceService, IronSourceConfiguration>() : std::nullopt;
     started = true;
     Development::Log(std::string("[IronSourceService] started") + (c ? "" : " without configuration"), LogType::Log);
-}
-
-void FirebaseAnalyticsService::Startup() {
-    started = true;
-    Development::Log("[FirebaseAnalyticsService] started", LogType::Log);
-}
-
-void GoogleServiceChecker::Startup() {
-    started = true;
-    Development::Log("[GoogleServiceChecker] started", LogType::Log);
-}
-
-void AppsflyerService::Startup() {
-    auto* config = Bootstrap::GetService<ConfigurationService>();
-    auto c = config ? config->GetConfiguration<AppsflyerService, AppsflyerConfiguration>() : std::nullopt;
-    started = true;
-    Development::Log(std::string("[AppsflyerService] started") + (c ? "" : " without configuration"), LogType::Log);
 }
 
 }  // namespace Lumetra::Quillon::Core
