@@ -7,6 +7,9 @@
 #include "meta/components/ProfileComponent.h"
 #include "meta/components/ShopManagerComponent.h"
 #include "songs/AudioManager.h"
+#include "stage/background/BackgroundController.h"
+#include "stage/background/ResourcesManager.h"
+#include "stage/player/InputHandler.h"
 
 namespace Ravlune::System {
 
@@ -23,6 +26,9 @@ void Persistent::Awake() {
     ShopManager = GetComponentInChildren<Ravlune::Components::ShopManager>(true);
     ContentReader = GetComponentInChildren<::ContentReader>(true);
     GameTheme = nullptr;
+    InputHandler = GetComponentInChildren<Ravlune::System::InputHandler>(true);
+    BackgroundController = GetComponentInChildren<::BackgroundController>(true);
+    ResourcesManager = GetComponentInChildren<::ResourcesManager>(true);
 }
 
 void Persistent::OnDestroy() {
@@ -33,9 +39,13 @@ void Persistent::BuildTheme(const engine::Prefab& resource) {
     if (GameTheme) engine::World::DestroyImmediate(GameTheme.Get());
     engine::GameObject* theme = engine::World::Instantiate(resource, std::nullopt, std::nullopt, &transform());
     GameTheme = theme;
+    BackgroundController = engine::World::FindObjectOfType<::BackgroundController>();
 }
 
 ::GameManager* Persistent::Game() { return Instance ? Instance->GameManager.Get() : nullptr; }
 ::AudioManager* Persistent::Catalogue() { return Instance ? Instance->AudioManager.Get() : nullptr; }
+Ravlune::System::InputHandler* Persistent::Input() { return Instance ? Instance->InputHandler.Get() : nullptr; }
+::BackgroundController* Persistent::Background() { return Instance ? Instance->BackgroundController.Get() : nullptr; }
+::ResourcesManager* Persistent::Shapes() { return Instance ? Instance->ResourcesManager.Get() : nullptr; }
 
 }  // namespace Ravlune::System

@@ -9,12 +9,16 @@ class AudioManager;
 class ContentReader;
 class FeatureManager;
 class AudioController;
+class BackgroundController;
+class ResourcesManager;
 namespace Ravlune::Components {
 class Profile;
 class ShopManager;
 }  // namespace Ravlune::Components
 
 namespace Ravlune::System {
+
+class InputHandler;
 
 class Persistent : public engine::Component {
     ENGINE_COMPONENT(Persistent)
@@ -28,6 +32,9 @@ public:
     engine::Ref<Ravlune::Components::Profile> Profile;
     engine::Ref<Ravlune::Components::ShopManager> ShopManager;
     engine::Ref<engine::GameObject> GameTheme;
+    engine::Ref<Ravlune::System::InputHandler> InputHandler;
+    engine::Ref<::BackgroundController> BackgroundController;
+    engine::Ref<::ResourcesManager> ResourcesManager;
     // Progression-gated features: the slot exists and is never filled.
     engine::Ref<::FeatureManager> FeatureManager;
 
@@ -39,6 +46,9 @@ public:
     // Shortcuts for code that may run before the root exists (tests of single rooms).
     static ::GameManager* Game();
     static ::AudioManager* Catalogue();
+    static Ravlune::System::InputHandler* Input();
+    static ::BackgroundController* Background();
+    static ::ResourcesManager* Shapes();
 };
 
 }  // namespace Ravlune::System

@@ -1,0 +1,94 @@
+#include <algorithm>
+#include <cmath>
+
+#include "PhysicsWorld.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(CircleCollider2D)
+ENGINE_REGISTER_COMPONENT(BoxCollider2D)
+ENGINE_REGISTER_COMPONENT(PolygonCollider2D)
+
+namespace {
+Vec2 Rotate(Vec2 v, float degrees) {
+    if (degrees == 0) return v;
+    float r = degrees * math::Deg2Rad, c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+// World placement of a local point of the collider's object.
+struct Placement {
+    Vec2 origin;
+    float rotation;
+    Vec2 scale;
+    Vec2 Apply(Vec2 local) const { return origin + Rotate({local.x * scale.x, local.y * scale.y}, rotation); }
+};
+Placement PlacementOf(const Component& c) {
+    const Transform& t = c.transform();
+    Vec3 s = t.lossyScale();
+    return {t.position().xy(), t.rotation(), {s.x, s.y}};
+}
+}  // namespace
+
+void Collider2D::DeclareFields(FieldList<Collider2D>& f) {
+    f.Add("offset", &Collider2D::offset).Add("isTrigger", &Collider2D::isTrigger);
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (auto* b = t->gameObject()->GetComponent<Rigidbody2D>(); b && PhysicsWorld::Get().HasBody(b)) return b;
+    return nullptr;
+}
+
+bool Collider2D::OverlapPoint(Vec2 world) const {
+    return physics::Overlap(WorldShape(), physics::WorldShape::Circle(world, 0));
+}
+
+void Collider2D::OnEnable() {
+    if (gameObject()->IsTemplate()) return;
+    Physics2D::Install();
+    PhysicsWorld::Get().Register(this);
+}
+void Collider2D::OnDisable() { PhysicsWorld::Get().Unregister(this); }
+void Collider2D::OnDestroy() { PhysicsWorld::Get().Unregister(this); }
+
+void Collider2D::RefreshBody() {
+    if (!proxy_) return;
+    auto& w = PhysicsWorld::Get();
+    w.Unregister(this);
+    w.Register(this);
+}
+
+void CircleCollider2D::DeclareFields(FieldList<CircleCollider2D>& f) {
+    f.Inherit<Collider2D>().Add("radius", &CircleCollider2D::radius);
+}
+physics::WorldShape CircleCollider2D::WorldShape() const {
+    Placement p = PlacementOf(*this);
+    float s = std::max(std::fabs(p.scale.x), std::fabs(p.scale.y));
+    return physics::WorldShape::Circle(p.Apply(offset), radius * s);
+}
+
+void BoxCollider2D::DeclareFields(FieldList<BoxCollider2D>& f) {
+    f.Inherit<Collider2D>().Add("size", &BoxCollider2D::size);
+}
+physics::WorldShape BoxCollider2D::WorldShape() const {
+    Placement p = PlacementOf(*this);
+    Vec2 h{std::fabs(size.x * p.scale.x) * 0.5f, std::fabs(size.y * p.scale.y) * 0.5f};
+    return physics::WorldShape::Box(p.Apply(offset), h, p.rotation);
+}
+
+void PolygonCollider2D::DeclareFields(FieldList<PolygonCollider2D>& f) {
+    f.Inherit<Collider2D>().Add("points", &PolygonCollider2D::points);
+}
+physics::WorldShape PolygonCollider2D::WorldShape() const {
+    Placement p = PlacementOf(*this);
+    Vec2 pts[physics::kMaxVertices];
+    int n = std::min<int>(static_cast<int>(points.size()), physics::kMaxVertices);
+    for (int i = 0; i < n; ++i) pts[i] = p.Apply(points[static_cast<std::size_t>(i)] + offset);
+    return physics::WorldShape::Polygon(pts, n);
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+// A block that falls to one side of the field DelayTime seconds after it starts.
+#include "stage/obstacles/Block.h"
+
+class GravityBlock : public Block {
+    ENGINE_COMPONENT(GravityBlock)
+public:
+    static constexpr float kSide = 3.0f;
+    static constexpr float kFallSeconds = 0.5f;
+
+    float DelayTime = 0.5f;
+    bool ToLeft = false;
+
+    static void DeclareFields(engine::FieldList<GravityBlock>& f);
+    void Start() override;
+
+private:
+    engine::Routine Fall(float wait, float duration);
+};

@@ -1,0 +1,42 @@
+#include "stage/player/PlayerSkin.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
+#include "meta/shop/ShopManager.h"
+#include "meta/shop/StarterCatalogue.h"
+#include "stage/StageProfile.h"
+#include "stage/anim/Animator.h"
+
+ENGINE_REGISTER_COMPONENT(PlayerSkin)
+
+std::string PlayerSkin::TemplateFor(const std::string& skinId) {
+    static ShopManager* shop = [] {
+        auto* s = new ShopManager();
+        LoadStarterCatalogue(*s);
+        s->Awake();
+        return s;
+    }();
+    const Skin* skin = shop->GetSkinByID(skinId);
+    return skin ? skin->Template : std::string();
+}
+
+void PlayerSkin::Start() {
+    std::string path = TemplateFor(StageCurrentSkin());
+    if (path.empty()) return;
+    std::string error;
+    engine::Prefab prefab = engine::Resources::LoadTemplate(path, &error);
+    if (!prefab) {
+        engine::log::Warning("Skin template " + path + " could not be loaded: " + error);
+        return;
+    }
+    engine::GameObject* copy = engine::World::Instantiate(prefab, std::nullopt, std::nullopt, &transform());
+    if (!copy) return;
+    copy->transform.localPosition = {0, 0, 0};
+    skinObject = copy;
+    animator = copy->GetComponentInChildren<Animator>();
+}
+
+void PlayerSkin::Impact() {
+    if (auto* a = animator.Get()) a->SetTrigger("Impact");
+}

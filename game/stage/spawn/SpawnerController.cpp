@@ -1,0 +1,128 @@
+#include "stage/spawn/SpawnerController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "core/Persistent.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "gameplay/GameplayController.h"
+#include "stage/obstacles/Block.h"
+#include "stage/obstacles/GravityBlock.h"
+#include "stage/obstacles/MovingBlock.h"
+#include "stage/obstacles/SafeLine.h"
+#include "stage/player/PlayerControl.h"
+#include "stage/StageProfile.h"
+
+ENGINE_REGISTER_COMPONENT(SpawnerController)
+
+namespace {
+int ClampLane(int lane) { return std::clamp(lane, 1, 9); }
+}  // namespace
+
+void SpawnerController::Start() {
+    spawnPoints.clear();
+    engine::World::VisitTree(gameObject(), true, [&](engine::GameObject* go) {
+        spawnPoints.push_back(go);
+        return true;
+    });
+}
+
+void SpawnerController::SpawnAt(float velocity, float delay, float shockLevel,
+                                std::vector<Ravlune::Utils::BlockInfo> blocks, float timeStamp, int index,
+                                bool isTheLast) {
+    StartCoroutine(Spawn(velocity, delay, shockLevel, std::move(blocks), timeStamp, index, isTheLast));
+}
+
+void SpawnerController::SpawnModeSpawnAt(const engine::Prefab& ThingsToSpawn, engine::Vec2 position, float delay) {
+    // The composite spawner of the second timeline is not part of this stage yet; the copy is made.
+    engine::World::Instantiate(ThingsToSpawn, engine::Vec3(position), 0.0f);
+    (void)delay;
+}
+
+int SpawnerController::ChooseLane() {
+    const int L = lastSpawnIndex;
+    GameplayController* controller = nullptr;
+    if (auto* a = app()) controller = a->controller.Get();
+    auto* player = controller ? controller->Player.Get() : nullptr;
+    // 1. Aim at the player about a third of the time.
+    float F = engine::Random::Value();
+    if (F < 0.35f && player) {
+        float px = player->transform().position().x;
+        int I = 0;
+        float best = INFINITY;
+        for (std::size_t i = 0; i < spawnPoints.size(); ++i) {
+            auto* go = spawnPoints[i].Get();
+            if (!go) continue;
+            float d = std::fabs(go->transform.position().x - px);
+            if (d < best) {  // strictly smaller: the lower index wins a tie
+                best = d;
+                I = static_cast<int>(i);
+            }
+        }
+        float G = engine::Random::Value();
+        if (G > 0.5f) I = ClampLane(engine::Random::Range(I - 1, I + 2));
+        return I;
+    }
+    // 2. Stay near the last lane.
+    int N = engine::Random::Range(0, 100);
+    int threshold = StageFirstTime() ? 70 : 35;
+    if (N < threshold && L != 0) return ClampLane(engine::Random::Range(L - 1, L + 2));
+    // 3. The right edge.
+    N = engine::Random::Range(0, 100);
+    if (N <= 34 && L != 0) return 9;
+    // 4. The far side.
+    N = engine::Random::Range(0, 90);
+    if (N <= 49 && L != 0) return L < 5 ? 9 : 1;
+    // 5. Anywhere.
+    return engine::Random::Range(1, 10);
+}
+
+engine::Routine SpawnerController::Spawn(float velocity, float delay, float shockLevel,
+                                         std::vector<Ravlune::Utils::BlockInfo> blocks, float timeStamp, int index,
+                                         bool isTheLast) {
+    if (delay > 0) co_await engine::WaitForSeconds(delay);
+    else co_await engine::NextFrame();
+    GameManager* gm = Persistent::Game();
+    if (!gm) co_return;
+    engine::GameObject* lineObject = engine::World::Instantiate(gm->SafeLine, engine::Vec3(0, kSpawnHeight, 0), 0.0f);
+    if (!lineObject) co_return;
+    auto* line = lineObject->GetComponent<SafeLine>();
+    if (!line) co_return;  // a broken template: nothing more for this note
+    line->TimeStamp = timeStamp;
+    line->Index = index;
+    line->Velocity = velocity;
+    line->ShockLevel = shockLevel;
+    line->BlockAtSpawnIndex = blocks;
+    line->IsTheLast = isTheLast;
+    engine::log::Info("Spawn " + lineObject->name);
+
+    const bool firstTime = StageFirstTime();
+    for (const auto& info : blocks) {
+        int lane = info.SpawnIndex;
+        if (lane == 0) lane = ChooseLane();
+        lastSpawnIndex = lane;
+        if (info.TypeIndex < 0 || info.TypeIndex >= static_cast<int>(gm->Blocks.size())) co_return;
+        if (lane < 0 || lane >= static_cast<int>(spawnPoints.size()) || !spawnPoints[static_cast<std::size_t>(lane)])
+            co_return;
+        engine::Vec3 at = spawnPoints[static_cast<std::size_t>(lane)]->transform.position();
+        engine::GameObject* block = engine::World::Instantiate(gm->Blocks[static_cast<std::size_t>(info.TypeIndex)], at, 0.0f);
+        if (!block) co_return;
+        block->transform.SetParent(&lineObject->transform, true);
+        block->transform.localPosition = {block->transform.localPosition.x, 0, 0};
+        if (firstTime) block->transform.localScale = {0.9f, 0.9f, 0};
+        line->Children.push_back(block);
+        if (auto* moving = block->GetComponent<MovingBlock>()) moving->Speed = velocity * 0.5f;
+        if (auto* gravity = block->GetComponent<GravityBlock>()) {
+            float beat = 0.5f;
+            if (auto* a = app())
+                if (auto* c = a->controller.Get()) beat = c->BeatDuration;
+            gravity->DelayTime = info.ForGravityBlock.DelayBeats * beat;
+            int direction = info.ForGravityBlock.GravityDirection;
+            if (direction == 0) direction = engine::Random::Range(0, 2);
+            gravity->ToLeft = direction == 1;
+        }
+    }
+}
