@@ -95,6 +95,29 @@ void BM_StageFrameSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_StageFrameSoftware)->Unit(benchmark::kMillisecond);
 
+// The stage frame's parts on their own: 0 background, 1 blocks' glows, 2 blocks, 3 bullets.
+void BM_StagePartSoftware(benchmark::State& state) {
+    SoftwareTarget t;
+    Painter& p = *t.painter;
+    const int part = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (part == 0) p.FillVerticalGradient({0, 0, kW, kH}, {0.1f, 0.05f, 0.2f, 1}, {0.05f, 0.15f, 0.35f, 1});
+        for (int i = 0; part == 1 && i < 36; ++i) {
+            p.FillRadialGlow({30.0f + (i % 9) * 60.0f, 150.0f + (i / 9) * 180.0f}, 50, {1, 0.3f, 0.6f, 0.5f});
+        }
+        for (int i = 0; part == 2 && i < 36; ++i) {
+            const Vec2 c{30.0f + (i % 9) * 60.0f, 150.0f + (i / 9) * 180.0f};
+            p.FillRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, {0.6f, 0.2f, 0.4f, 1});
+            p.StrokeRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, 2.5f, {1, 0.7f, 0.85f, 1});
+        }
+        for (int i = 0; part == 3 && i < 200; ++i) {
+            p.FillCircle({(i * 37) % kW * 1.0f, (i * 53) % kH * 1.0f}, 6, {1, 1, 0.6f, 1});
+        }
+        SDL_RenderFlush(t.renderer);
+    }
+}
+BENCHMARK(BM_StagePartSoftware)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 void BM_TextSameStringEachFrame(benchmark::State& state) {
     SoftwareTarget t;
     for (auto _ : state) {

@@ -21,6 +21,7 @@ SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte
 void MeshBuilder::Clear() {
     vertices_.clear();
     indices_.clear();
+    solidIndices_.clear();
 }
 
 int MeshBuilder::AddVertex(Vec2 p, SDL_Color c) {
@@ -30,9 +31,12 @@ int MeshBuilder::AddVertex(Vec2 p, SDL_Color c) {
 }
 
 void MeshBuilder::AddTriangle(int a, int b, int c) {
-    indices_.push_back(a);
-    indices_.push_back(b);
-    indices_.push_back(c);
+    const bool solid = splitOpaque_ && vertices_[a].color.a == 255 && vertices_[b].color.a == 255 &&
+                       vertices_[c].color.a == 255;
+    auto& list = solid ? solidIndices_ : indices_;
+    list.push_back(a);
+    list.push_back(b);
+    list.push_back(c);
 }
 
 int MeshBuilder::AddRing(std::span<const Vec2> ring, SDL_Color c) {
@@ -67,7 +71,9 @@ void MeshBuilder::AddFill(std::span<const Vec2> outline, SDL_Color c) {
     const int inner = AddRing(scratch_, c);
     OffsetOutline(outline_, kFeather, scratch_);
     const int outer = AddRing(scratch_, Transparent(c));
-    for (int t : triangles_) indices_.push_back(inner + t);
+    for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
+        AddTriangle(inner + triangles_[t], inner + triangles_[t + 1], inner + triangles_[t + 2]);
+    }
     AddBand(inner, outer, n);
 }
 

@@ -17,7 +17,11 @@ public:
     void Clear();
     // Rounds every vertex from now on to whole pixels (for SDL's software renderer, see Painter).
     void SetSnapToPixels(bool snap) { snap_ = snap; }
-    bool Empty() const { return indices_.empty(); }
+    // Puts triangles whose three vertices are opaque in SolidIndices() from now on, so they can
+    // be drawn without blending (SDL's software renderer blends each triangle through a scratch
+    // surface, which costs more than the filling itself).
+    void SetSplitOpaque(bool split) { splitOpaque_ = split; }
+    bool Empty() const { return indices_.empty() && solidIndices_.empty(); }
     int AddVertex(Vec2 p, SDL_Color c);
     void AddTriangle(int a, int b, int c);
 
@@ -35,6 +39,7 @@ public:
 
     const std::vector<SDL_Vertex>& Vertices() const { return vertices_; }
     const std::vector<int>& Indices() const { return indices_; }
+    const std::vector<int>& SolidIndices() const { return solidIndices_; }
 
 private:
     int AddRing(std::span<const Vec2> ring, SDL_Color c);
@@ -47,6 +52,8 @@ private:
     static void StrokeProfile(float thickness, SDL_Color& c, float offsets[4]);
 
     bool snap_ = false;
+    bool splitOpaque_ = false;
+    std::vector<int> solidIndices_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Vec2> outline_, scratch_;

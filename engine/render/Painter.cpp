@@ -44,17 +44,30 @@ struct Painter::Impl {
         return {x0, y0, x1 - x0, y1 - y0};
     }
 
+    // Opaque rectangles skip the per-pixel blend, which the software renderer does even at full alpha.
+    void FillSoftwareRect(const SDL_FRect& r, SDL_Color c) {
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer, &r);
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+
     // Sends what the mesh holds as one geometry call and empties it.
     void Submit() {
         const auto& v = mesh.Vertices();
-        const auto& idx = mesh.Indices();
-        if (!idx.empty() && !hideAll) {
-            bool ok = true;
-            for (const SDL_Vertex& x : v) ok = ok && Drawable(x);  // NaN fails too
-            if (ok) {
-                SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
-                                   static_cast<int>(idx.size()));
-            }
+        const auto& solid = mesh.SolidIndices();
+        const auto& blended = mesh.Indices();
+        bool ok = !mesh.Empty() && !hideAll;
+        for (size_t i = 0; ok && i < v.size(); ++i) ok = Drawable(v[i]);  // NaN fails too
+        if (ok && !solid.empty()) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), solid.data(),
+                               static_cast<int>(solid.size()));
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        }
+        if (ok && !blended.empty()) {
+            SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), blended.data(),
+                               static_cast<int>(blended.size()));
         }
         mesh.Clear();
     }
@@ -112,6 +125,7 @@ Painter::Painter(SDL_Renderer* renderer, std::string fontPath)
     if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
         impl_->software = true;
         impl_->mesh.SetSnapToPixels(true);
+        impl_->mesh.SetSplitOpaque(true);
     }
 }
 
@@ -138,9 +152,14 @@ void Painter::Clear(Color c) {
 void Painter::FillRect(RectF r, Color c) {
     if (impl_->hideAll || !Finite(r) || r.w <= 0 || r.h <= 0) return;
     const SDL_Color s = render::ToSdl(c);
-    SDL_SetRenderDrawColor(impl_->renderer, s.r, s.g, s.b, s.a);
     const SDL_FRect f = impl_->ToSdlRect(r);
-    if (f.w > 0 && f.h > 0) SDL_RenderFillRectF(impl_->renderer, &f);
+    if (f.w <= 0 || f.h <= 0) return;
+    if (impl_->software) {
+        impl_->FillSoftwareRect(f, s);
+        return;
+    }
+    SDL_SetRenderDrawColor(impl_->renderer, s.r, s.g, s.b, s.a);
+    SDL_RenderFillRectF(impl_->renderer, &f);
 }
 
 void Painter::FillRoundedRect(RectF r, float radius, Color c) {
@@ -177,6 +196,19 @@ void Painter::DrawLine(Vec2 a, Vec2 b, float thickness, Color c) {
 
 void Painter::FillVerticalGradient(RectF r, Color top, Color bottom) {
     if (!Finite(r) || r.w <= 0 || r.h <= 0) return;
+    if (impl_->software) {
+        // Row by row: the software rasteriser interpolates vertex colours per pixel several
+        // times slower than it fills one-colour rows, and rows sample the exact colour.
+        if (impl_->hideAll) return;
+        const SDL_FRect px = impl_->ToSdlRect(r);
+        const int rows = static_cast<int>(px.h);
+        for (int y = 0; y < rows; ++y) {
+            const float t = math::Clamp01((px.y + static_cast<float>(y) + 0.5f - r.y) / r.h);
+            impl_->FillSoftwareRect({px.x, px.y + static_cast<float>(y), px.w, 1},
+                                    render::ToSdl(Color::Lerp(top, bottom, t)));
+        }
+        return;
+    }
     auto& m = impl_->mesh;
     const SDL_Color t = render::ToSdl(top), b = render::ToSdl(bottom);
     const int i0 = m.AddVertex({r.x, r.y}, t);
