@@ -72,8 +72,12 @@ public:
 
     Composition Build() {
         int bar = 0;
+        std::size_t lastDrop = plan_.form.size();
+        for (std::size_t i = 0; i < plan_.form.size(); ++i)
+            if (plan_.form[i].first == SectionKind::Drop) lastDrop = i;
         for (std::size_t i = 0; i < plan_.form.size(); ++i) {
             const auto [kind, bars] = plan_.form[i];
+            if (i == lastDrop) lift_ = plan_.liftLastDrop;  // the key change stays to the end
             if (plan_.tempoChangeBar >= bar && plan_.tempoChangeBar < bar + bars)
                 song_.tempoMap.push_back({BarTick(plan_.tempoChangeBar), plan_.tempoChangeBpm});
             SectionSpan span{kind, BarTick(bar), BarTick(bar + bars), bar, bars};
@@ -107,6 +111,7 @@ private:
 
     void Add(Part& part, std::uint32_t tick, std::uint32_t length, int note, int velocity, Role role,
              bool accent = false) {
+        if (part.channel != kDrumChannel) note += lift_;
         part.notes.push_back(
             {tick, length, static_cast<std::uint8_t>(std::clamp(note, 0, 127)), Vel(velocity), role, accent});
     }
@@ -376,6 +381,7 @@ private:
     std::uint32_t step_ = 120;
     Part drums_, bass_, chords_, pad_, lead_;
     Motif motifA_, motifB_;
+    int lift_ = 0;  // semitones every pitched part is raised by, from the last drop on
 };
 
 }  // namespace

@@ -70,6 +70,7 @@ struct SongPlan {
     std::string leadRhythmB;
     Voicing voices;
     std::vector<std::pair<SectionKind, int>> form;  // section kinds with their length in bars
+    int liftLastDrop = 0;  // semitones the last drop (and what follows) moves up: the final key change
     std::uint32_t seed = 1;
 
     std::string NameOnCloud() const { return local ? std::string("local") : fileName; }

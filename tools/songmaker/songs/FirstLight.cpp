@@ -34,6 +34,7 @@ SongPlan FirstLight() {
     p.form = {{SectionKind::Intro, 2}, {SectionKind::Verse, 8}, {SectionKind::Build, 4},
               {SectionKind::Drop, 8},  {SectionKind::Break, 4}, {SectionKind::Drop, 4},
               {SectionKind::Outro, 2}};
+    p.liftLastDrop = 2;
     p.seed = 101;
     return p;
 }

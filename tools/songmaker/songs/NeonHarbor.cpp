@@ -34,6 +34,7 @@ SongPlan NeonHarbor() {
     p.form = {{SectionKind::Intro, 4}, {SectionKind::Verse, 8}, {SectionKind::Build, 4},
               {SectionKind::Drop, 8},  {SectionKind::Break, 4}, {SectionKind::Verse, 4},
               {SectionKind::Build, 2}, {SectionKind::Drop, 8},  {SectionKind::Outro, 4}};
+    p.liftLastDrop = 2;
     p.seed = 404;
     return p;
 }

@@ -42,6 +42,7 @@ SongPlan StarlitParade() {
     p.form = {{SectionKind::Intro, 4}, {SectionKind::Verse, 8}, {SectionKind::Build, 2},
               {SectionKind::Drop, 8},  {SectionKind::Break, 4}, {SectionKind::Verse, 4},
               {SectionKind::Build, 2}, {SectionKind::Drop, 8},  {SectionKind::Outro, 4}};
+    p.liftLastDrop = 1;
     p.seed = 606;
     return p;
 }
