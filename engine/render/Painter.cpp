@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "GlowTexture.h"
 #include "MeshBuilder.h"
 #include "TextCache.h"
 #include "TextureStore.h"
@@ -76,28 +77,11 @@ struct Painter::Impl {
         if (glow) SDL_DestroyTexture(glow);
     }
 
-    // A white disc whose alpha falls from 1 at the centre to 0 at the rim as (1 - d)^2.
+    // Made when first needed; a failure is reported once.
     SDL_Texture* GlowTexture() {
         if (glow || glowFailed) return glow;
-        constexpr int kSize = 128;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
-        if (s) {
-            for (int y = 0; y < kSize; ++y) {
-                auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
-                for (int x = 0; x < kSize; ++x) {
-                    const float dx = (x + 0.5f) / (kSize * 0.5f) - 1.0f, dy = (y + 0.5f) / (kSize * 0.5f) - 1.0f;
-                    const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
-                    row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
-                    row[x * 4 + 3] = static_cast<std::uint8_t>(std::lround(255.0f * t * t));
-                }
-            }
-            glow = SDL_CreateTextureFromSurface(renderer, s);
-            SDL_FreeSurface(s);
-        }
-        if (glow) {
-            SDL_SetTextureBlendMode(glow, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(glow, SDL_ScaleModeLinear);
-        } else {
+        glow = render::CreateGlowTexture(renderer);
+        if (!glow) {
             glowFailed = true;
             log::Warning(std::string("[Painter] cannot create the glow picture: ") + SDL_GetError());
         }
