@@ -61,9 +61,9 @@ BENCHMARK(BM_TessellateRoundedRects);
 // The general path: a concave outline, offset and ear-clipped.
 void BM_TessellateConcavePolygons(benchmark::State& state) {
     render::MeshBuilder mesh;
-    const Vec2 ridge[] = {{0, 960}, {0, 700}, {45, 640}, {90, 690}, {135, 600}, {180, 660}, {225, 580},
-                          {270, 650}, {315, 590}, {360, 680}, {405, 610}, {450, 670}, {495, 620}, {540, 700},
-                          {540, 960}};
+    const Vec2 ridge[] = {{0, 960},   {0, 700},   {45, 640},  {90, 690},  {135, 600},
+                          {180, 660}, {225, 580}, {270, 650}, {315, 590}, {360, 680},
+                          {405, 610}, {450, 670}, {495, 620}, {540, 700}, {540, 960}};
     for (auto _ : state) {
         mesh.Clear();
         for (int i = 0; i < 100; ++i) mesh.AddFill(ridge, {255, 255, 255, 255});
@@ -85,7 +85,8 @@ void BM_StageFrameSoftware(benchmark::State& state) {
             p.FillRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, {0.6f, 0.2f, 0.4f, 1});
             p.StrokeRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, 2.5f, {1, 0.7f, 0.85f, 1});
         }
-        for (int i = 0; i < 200; ++i) p.FillCircle({(i * 37) % kW * 1.0f, (i * 53) % kH * 1.0f}, 6, {1, 1, 0.6f, 1});
+        for (int i = 0; i < 200; ++i)
+            p.FillCircle({(i * 37) % kW * 1.0f, (i * 53) % kH * 1.0f}, 6, {1, 1, 0.6f, 1});
         p.FillRadialGlow({270, 800}, 70, {1, 0.9f, 0.5f, 0.6f});
         p.FillCircle({270, 800}, 13, Color::White());
         p.DrawText("12 480", {500, 30}, 30, Color::White(), TextAlign::Right);
@@ -101,7 +102,8 @@ void BM_StagePartSoftware(benchmark::State& state) {
     Painter& p = *t.painter;
     const int part = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        if (part == 0) p.FillVerticalGradient({0, 0, kW, kH}, {0.1f, 0.05f, 0.2f, 1}, {0.05f, 0.15f, 0.35f, 1});
+        if (part == 0)
+            p.FillVerticalGradient({0, 0, kW, kH}, {0.1f, 0.05f, 0.2f, 1}, {0.05f, 0.15f, 0.35f, 1});
         for (int i = 0; part == 1 && i < 36; ++i) {
             p.FillRadialGlow({30.0f + (i % 9) * 60.0f, 150.0f + (i / 9) * 180.0f}, 50, {1, 0.3f, 0.6f, 0.5f});
         }

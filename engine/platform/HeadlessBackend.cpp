@@ -28,7 +28,8 @@ struct HeadlessBackend::Impl {
 HeadlessBackend::HeadlessBackend(const BackendOptions& options) : impl_(std::make_unique<Impl>()) {
     impl_->width = std::max(options.width, 1);
     impl_->height = std::max(options.height, 1);
-    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, impl_->width, impl_->height, 32, SDL_PIXELFORMAT_RGBA32);
+    impl_->surface =
+        SDL_CreateRGBSurfaceWithFormat(0, impl_->width, impl_->height, 32, SDL_PIXELFORMAT_RGBA32);
     if (impl_->surface) impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
     if (impl_->renderer) {
         impl_->painter = std::make_unique<Painter>(impl_->renderer, options.fontPath);

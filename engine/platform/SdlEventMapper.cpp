@@ -70,7 +70,8 @@ void SdlEventMapper::Map(const SDL_Event& e, std::vector<InputEvent>& out) {
             out.push_back({Kind::PointerMove, 0, mouseAt_, 0});
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                break;
             mouseDown_ = false;
             mouseAt_ = FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             out.push_back({Kind::PointerUp, 0, mouseAt_, 0});

@@ -30,13 +30,14 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         if (SDL_InitSubSystem(kSubsystems) != 0) return Fail("cannot start video: ", error);
         videoInit_ = true;
-        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                   o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return Fail("cannot open a window: ", error);
         const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
         if (!renderer_) {
-            log::Warning(std::string("[Window] no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+            log::Warning(std::string("[Window] no accelerated renderer (") + SDL_GetError() +
+                         "), drawing in software");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!renderer_) return Fail("cannot create a renderer: ", error);
@@ -68,7 +69,8 @@ public:
     int ScreenHeight() const override { return PixelSize().y; }
 
     void Vibrate(int milliseconds) override {
-        if (!haptic_ || SDL_HapticRumblePlay(haptic_, 0.75f, static_cast<Uint32>(std::max(milliseconds, 0))) != 0) {
+        if (!haptic_ ||
+            SDL_HapticRumblePlay(haptic_, 0.75f, static_cast<Uint32>(std::max(milliseconds, 0))) != 0) {
             log::Debug("[Window] vibrate " + std::to_string(milliseconds) + " ms: no rumble device");
         }
     }

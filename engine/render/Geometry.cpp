@@ -38,7 +38,8 @@ void AppendRoundedRect(std::vector<Vec2>& out, RectF r, float radius, int corner
     for (int c = 0; c < 4; ++c) {
         const float start = -math::Pi * 0.5f + math::Pi * 0.5f * static_cast<float>(c);
         for (int i = 0; i <= cornerSegments; ++i) {
-            const float a = start + math::Pi * 0.5f * static_cast<float>(i) / static_cast<float>(cornerSegments);
+            const float a =
+                start + math::Pi * 0.5f * static_cast<float>(i) / static_cast<float>(cornerSegments);
             out.emplace_back(centres[c].x + radius * std::cos(a), centres[c].y + radius * std::sin(a));
         }
     }
@@ -62,8 +63,10 @@ bool IsConvex(std::span<const Vec2> p) {
         const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
         if (std::fabs(cross) < 1e-6f) continue;
         const int s = cross > 0 ? 1 : -1;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
     }
     return true;
 }

@@ -237,15 +237,19 @@ void Painter::DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c
     DrawText(utf8, pos, pixelSize, c, align, FontStyle::Regular);
 }
 
-void Painter::DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align, FontStyle style) {
+void Painter::DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align,
+                       FontStyle style) {
     if (impl_->hideAll || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
     const auto* t = impl_->text.Get(utf8, render::TextCache::ToPixelSize(pixelSize), align, style);
     if (!t) return;
     float x = pos.x;
-    if (align == TextAlign::Center) x -= static_cast<float>(t->width) * 0.5f;
-    else if (align == TextAlign::Right) x -= static_cast<float>(t->width);
+    if (align == TextAlign::Center)
+        x -= static_cast<float>(t->width) * 0.5f;
+    else if (align == TextAlign::Right)
+        x -= static_cast<float>(t->width);
     // Whole pixels keep glyphs as crisp as they were rendered.
-    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(pos.y)), t->width, t->height};
+    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(pos.y)), t->width,
+                       t->height};
     const SDL_Color s = render::ToSdl(c);
     SDL_SetTextureColorMod(t->texture, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(t->texture, s.a);
@@ -316,8 +320,8 @@ bool Painter::ReadPixels(std::span<std::uint8_t> rgba) {
 
 bool Painter::SavePng(const std::string& path) {
     const int w = Width(), h = Height();
-    SDL_Surface* surface = w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)
-                                          : nullptr;
+    SDL_Surface* surface =
+        w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
     bool ok = surface != nullptr &&
               SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
                                    surface->pitch) == 0 &&

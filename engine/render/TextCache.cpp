@@ -20,9 +20,12 @@ bool IsMultiline(std::string_view s) { return s.find('\n') != std::string_view::
 
 int WrappedAlign(TextAlign a) {
     switch (a) {
-        case TextAlign::Center: return TTF_WRAPPED_ALIGN_CENTER;
-        case TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-        case TextAlign::Left: break;
+        case TextAlign::Center:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        case TextAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        case TextAlign::Left:
+            break;
     }
     return TTF_WRAPPED_ALIGN_LEFT;
 }
@@ -35,7 +38,8 @@ std::size_t TextCache::KeyHash::operator()(const Key& k) const noexcept {
 
 TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath) : renderer_(renderer) {
     const std::string_view ext = ".ttf";
-    if (fontPath.size() > ext.size() && fontPath.compare(fontPath.size() - ext.size(), ext.size(), ext) == 0) {
+    if (fontPath.size() > ext.size() &&
+        fontPath.compare(fontPath.size() - ext.size(), ext.size(), ext) == 0) {
         faces_[1].path = fontPath.substr(0, fontPath.size() - ext.size()) + "-Bold.ttf";
         faces_[1].optional = true;
     }
@@ -94,8 +98,10 @@ bool TextCache::LoadFontData(Face& face) {
     if (rw) SDL_RWclose(rw);
     if (face.data.empty()) {
         face.failed = true;  // one line, not one per frame
-        if (face.optional) log::Debug("[Painter] no bold font at '" + face.path + "'; bold text uses the regular one");
-        else log::Error("[Painter] cannot read font '" + face.path + "'; text will not be drawn");
+        if (face.optional)
+            log::Debug("[Painter] no bold font at '" + face.path + "'; bold text uses the regular one");
+        else
+            log::Error("[Painter] cannot read font '" + face.path + "'; text will not be drawn");
         return false;
     }
     return true;
@@ -110,7 +116,8 @@ TTF_Font* TextCache::FontFor(int pixelSize, FontStyle style) {
             return f.font;
         }
     }
-    if (!LoadFontData(face)) return style == FontStyle::Bold ? FontFor(pixelSize, FontStyle::Regular) : nullptr;
+    if (!LoadFontData(face))
+        return style == FontStyle::Bold ? FontFor(pixelSize, FontStyle::Regular) : nullptr;
     // Every size opens the same bytes in memory, so a new size never touches the disk.
     SDL_RWops* rw = SDL_RWFromConstMem(face.data.data(), static_cast<int>(face.data.size()));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
@@ -131,7 +138,8 @@ TTF_Font* TextCache::FontFor(int pixelSize, FontStyle style) {
     return font;
 }
 
-const TextCache::Texture* TextCache::Get(std::string_view utf8, int pixelSize, TextAlign align, FontStyle style) {
+const TextCache::Texture* TextCache::Get(std::string_view utf8, int pixelSize, TextAlign align,
+                                         FontStyle style) {
     // TTF reads NUL-terminated text, so anything after a NUL would never be drawn.
     utf8 = utf8.substr(0, utf8.find('\0'));
     if (utf8.empty()) return nullptr;
@@ -169,7 +177,10 @@ const TextCache::Texture* TextCache::Get(std::string_view utf8, int pixelSize, T
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 
-    entries_.push_front(Entry{std::string(utf8), pixelSize, key.align, {texture, w, h},
+    entries_.push_front(Entry{std::string(utf8),
+                              pixelSize,
+                              key.align,
+                              {texture, w, h},
                               static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4});
     Entry& e = entries_.front();
     index_.emplace(Key{e.text, e.size, e.align}, entries_.begin());

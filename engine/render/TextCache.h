@@ -30,7 +30,8 @@ public:
 
     // The texture of `utf8` at `pixelSize`, rendering it on a miss; nullptr for empty text or
     // when the font cannot be used. Valid until the next call.
-    const Texture* Get(std::string_view utf8, int pixelSize, TextAlign align, FontStyle style = FontStyle::Regular);
+    const Texture* Get(std::string_view utf8, int pixelSize, TextAlign align,
+                       FontStyle style = FontStyle::Regular);
     // Size the text would take, without creating a texture for single-line text.
     Vec2 Measure(std::string_view utf8, int pixelSize, FontStyle style = FontStyle::Regular);
     void SetBoldFont(std::string path);

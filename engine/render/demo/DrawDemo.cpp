@@ -49,7 +49,8 @@ void DrawBlock(Painter& p, Vec2 centre, float size, Color accent) {
 }
 
 void DrawGem(Painter& p, Vec2 c, float s) {
-    const Vec2 outline[] = {{c.x, c.y - s}, {c.x + s * 0.7f, c.y - s * 0.2f}, {c.x, c.y + s}, {c.x - s * 0.7f, c.y - s * 0.2f}};
+    const Vec2 outline[] = {
+        {c.x, c.y - s}, {c.x + s * 0.7f, c.y - s * 0.2f}, {c.x, c.y + s}, {c.x - s * 0.7f, c.y - s * 0.2f}};
     p.FillRadialGlow(c, s * 2.2f, Hex("#5ff2ff80"));
     p.FillPolygon(outline, Hex("#7df9ff"));
     const Vec2 facet[] = {{c.x, c.y - s}, {c.x + s * 0.7f, c.y - s * 0.2f}, {c.x, c.y - s * 0.2f}};
@@ -67,7 +68,8 @@ void DrawAvatar(Painter& p, Vec2 c) {
         const float w0 = 11 * (1 - t0), w1 = 11 * (1 - t1);
         const Vec2 a = at(t0), b = at(t1);
         const Color ca = head.WithAlpha(head.a * (1 - t0)), cb = head.WithAlpha(head.a * (1 - t1));
-        v.insert(v.end(), {a - Vec2{w0, 0}, a + Vec2{w0, 0}, b + Vec2{w1, 0}, a - Vec2{w0, 0}, b + Vec2{w1, 0}, b - Vec2{w1, 0}});
+        v.insert(v.end(), {a - Vec2{w0, 0}, a + Vec2{w0, 0}, b + Vec2{w1, 0}, a - Vec2{w0, 0},
+                           b + Vec2{w1, 0}, b - Vec2{w1, 0}});
         col.insert(col.end(), {ca, ca, cb, ca, cb, cb});
     }
     p.FillTriangles(v, col);
@@ -75,8 +77,6 @@ void DrawAvatar(Painter& p, Vec2 c) {
     p.FillCircle(c, 13, Color::White());
     p.StrokeCircle(c, 26, 2, Hex("#8fe8ff90"));  // shield
 }
-
-
 
 void DrawStage(Painter& p) {
     const Color accent = Hex("#ff4f9a");
@@ -88,7 +88,8 @@ void DrawStage(Painter& p) {
     p.FillVerticalGradient({0, 620, kWidth, 340}, Hex("#9fc8ff00"), Hex("#9fc8ff30"));  // fog
 
     // Lanes and a safe line with its blocks.
-    for (int i = 1; i < 9; ++i) p.DrawLine({kWidth * i / 9.0f, 0}, {kWidth * i / 9.0f, kHeight}, 1, Hex("#ffffff14"));
+    for (int i = 1; i < 9; ++i)
+        p.DrawLine({kWidth * i / 9.0f, 0}, {kWidth * i / 9.0f, kHeight}, 1, Hex("#ffffff14"));
     p.FillRadialGlow({kWidth / 2.0f, 300}, 90, Hex("#bff6ff30"));
     p.DrawLine({0, 300}, {kWidth, 300}, 3, Hex("#bff6ffd0"));
     const float lane = kWidth / 9.0f;
@@ -106,12 +107,15 @@ void DrawStage(Painter& p) {
     p.StrokeRoundedRect({16, 16, kWidth - 32.0f, 64}, 18, 1.5f, Hex("#ffffff30"));
     for (int i = 0; i < 5; ++i) {
         const Vec2 c{44.0f + i * 30.0f, 48};
-        if (i < 3) p.FillCircle(c, 9, accent);
-        else p.StrokeCircle(c, 8, 2, accent.WithAlpha(0.7f));
+        if (i < 3)
+            p.FillCircle(c, 9, accent);
+        else
+            p.StrokeCircle(c, 8, 2, accent.WithAlpha(0.7f));
     }
     p.DrawText("12 480", {kWidth - 36.0f, 30}, 30, Color::White(), TextAlign::Right, engine::FontStyle::Bold);
     p.DrawText("Midnight Mountains", {kWidth / 2.0f, 110}, 22, Hex("#ffffffc0"), TextAlign::Center);
-    p.DrawText("Drag to start", {kWidth / 2.0f, 880}, 28, Color::White(), TextAlign::Center, engine::FontStyle::Bold);
+    p.DrawText("Drag to start", {kWidth / 2.0f, 880}, 28, Color::White(), TextAlign::Center,
+               engine::FontStyle::Bold);
 }
 
 }  // namespace
@@ -120,8 +124,10 @@ int main(int argc, char** argv) {
     std::string out = "draw_demo.png";
     bool window = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--window") window = true;
-        else out = argv[i];
+        if (std::string(argv[i]) == "--window")
+            window = true;
+        else
+            out = argv[i];
     }
     engine::BackendOptions options;
     options.width = kWidth;

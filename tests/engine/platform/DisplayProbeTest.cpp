@@ -11,10 +11,14 @@ namespace {
 // child's own to change.
 void ExitWithAnswer(const char* display, const char* driver) {
     ::unsetenv("WAYLAND_DISPLAY");
-    if (display) ::setenv("DISPLAY", display, 1);
-    else ::unsetenv("DISPLAY");
-    if (driver) ::setenv("SDL_VIDEODRIVER", driver, 1);
-    else ::unsetenv("SDL_VIDEODRIVER");
+    if (display)
+        ::setenv("DISPLAY", display, 1);
+    else
+        ::unsetenv("DISPLAY");
+    if (driver)
+        ::setenv("SDL_VIDEODRIVER", driver, 1);
+    else
+        ::unsetenv("SDL_VIDEODRIVER");
     std::_Exit(DisplayAvailable() ? 1 : 0);
 }
 

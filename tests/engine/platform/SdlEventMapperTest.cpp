@@ -90,9 +90,10 @@ TEST_F(EventMapping, MousePositionsAreScaledToPixelsOnDenseScreens) {
 
 TEST_F(EventMapping, FingersBecomePointersOneToNInPixels) {
     mapper.SetMetrics(540, 960, 540, 960);
-    const auto out = Map({Finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f), Finger(SDL_FINGERDOWN, 12, 0.1f, 0.1f),
-                          Finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f), Finger(SDL_FINGERUP, 77, 0.5f, 0.5f),
-                          Finger(SDL_FINGERDOWN, 99, 0.0f, 1.0f), Finger(SDL_FINGERMOTION, 1234, 0.3f, 0.3f)});
+    const auto out =
+        Map({Finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f), Finger(SDL_FINGERDOWN, 12, 0.1f, 0.1f),
+             Finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f), Finger(SDL_FINGERUP, 77, 0.5f, 0.5f),
+             Finger(SDL_FINGERDOWN, 99, 0.0f, 1.0f), Finger(SDL_FINGERMOTION, 1234, 0.3f, 0.3f)});
     ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(out[0].kind, K::PointerDown);
     EXPECT_EQ(out[0].pointerId, 1);
@@ -127,7 +128,8 @@ TEST_F(EventMapping, KeysBackKeyAndQuit) {
 
 TEST_F(EventMapping, ResizeReportsTheNewPixelSize) {
     mapper.SetMetrics(540, 960, 1080, 1920);
-    const auto out = Map({Window(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 800), Window(SDL_WINDOWEVENT_RESIZED, 600, 800)});
+    const auto out =
+        Map({Window(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 800), Window(SDL_WINDOWEVENT_RESIZED, 600, 800)});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].kind, K::Resized);
     EXPECT_EQ(out[0].position, (Vec2{1200, 1600}));

@@ -21,10 +21,11 @@ TEST_P(ColorHexValid, ParsesChannels) {
     EXPECT_FLOAT_EQ(c.a, GetParam().expected.a);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ColorHexValid,
-                         ::testing::Values(HexCase{"#ff0000", {1, 0, 0, 1}}, HexCase{"#00FF80", {0, 1, 128 / 255.0f, 1}},
-                                           HexCase{"#0000ff40", {0, 0, 1, 64 / 255.0f}},
-                                           HexCase{"#AbCdEf00", {0xab / 255.0f, 0xcd / 255.0f, 0xef / 255.0f, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ColorHexValid,
+    ::testing::Values(HexCase{"#ff0000", {1, 0, 0, 1}}, HexCase{"#00FF80", {0, 1, 128 / 255.0f, 1}},
+                      HexCase{"#0000ff40", {0, 0, 1, 64 / 255.0f}},
+                      HexCase{"#AbCdEf00", {0xab / 255.0f, 0xcd / 255.0f, 0xef / 255.0f, 0}}));
 
 class ColorHexInvalid : public ::testing::TestWithParam<const char*> {};
 

@@ -76,10 +76,10 @@ float TrianglesArea(const std::vector<Vec2>& p, const std::vector<int>& idx, boo
 
 TEST(Triangulate, ConcaveShapesAreCoveredExactly) {
     const std::vector<std::vector<Vec2>> shapes = {
-        {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}},                     // L
-        {{0, 0}, {10, 8}, {20, 0}, {20, 20}, {0, 20}},                                // notch on top
-        {{0, 0}, {20, 0}, {20, 20}, {15, 20}, {15, 5}, {5, 5}, {5, 20}, {0, 20}},     // U
-        {{0, 30}, {0, 20}, {0, 10}, {0, 0}, {10, 0}, {10, 30}},                       // collinear points
+        {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}},                  // L
+        {{0, 0}, {10, 8}, {20, 0}, {20, 20}, {0, 20}},                             // notch on top
+        {{0, 0}, {20, 0}, {20, 20}, {15, 20}, {15, 5}, {5, 5}, {5, 20}, {0, 20}},  // U
+        {{0, 30}, {0, 20}, {0, 10}, {0, 0}, {10, 0}, {10, 30}},                    // collinear points
     };
     for (const auto& shape : shapes) {
         for (bool reversed : {false, true}) {
@@ -96,9 +96,9 @@ TEST(Triangulate, ConcaveShapesAreCoveredExactly) {
 
 TEST(Triangulate, SelfCrossingOutlinesEndWithValidIndices) {
     const std::vector<std::vector<Vec2>> shapes = {
-        {{0, 0}, {10, 10}, {10, 0}, {0, 10}},                  // bow tie
+        {{0, 0}, {10, 10}, {10, 0}, {0, 10}},  // bow tie
         {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {5, -5}},
-        {{0, 0}, {10, 0}, {0, 0}, {10, 0}, {5, 5}},            // folded back on itself
+        {{0, 0}, {10, 0}, {0, 0}, {10, 0}, {5, 5}},  // folded back on itself
     };
     for (const auto& shape : shapes) {
         std::vector<int> idx;

@@ -38,29 +38,58 @@ const Vec2 kTriangle[] = {{100, 20}, {180, 20}, {100, 100}};
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeDrawing,
     ::testing::Values(
-        ShapeCase{"Rect", [](Painter& p) { p.FillRect({20, 30, 60, 40}, kRed); },
-                  {{21, 31}, {50, 50}, {79, 69}}, {{19, 50}, {80, 50}, {50, 29}, {50, 70}}},
-        ShapeCase{"RoundedRect", [](Painter& p) { p.FillRoundedRect({20, 30, 100, 60}, 20, kRed); },
-                  {{70, 60}, {21, 60}, {70, 31}}, {{22, 32}, {118, 88}, {70, 93}, {123, 60}}},
-        ShapeCase{"Circle", [](Painter& p) { p.FillCircle({100, 80}, 40, kRed); },
-                  {{100, 80}, {100, 42}, {138, 80}}, {{100, 37}, {143, 80}, {70, 50}, {130, 110}}},
-        ShapeCase{"ConcavePolygon", [](Painter& p) { p.FillPolygon(kL, kRed); },
-                  {{30, 30}, {75, 30}, {30, 95}}, {{60, 70}, {45, 45}, {85, 30}, {30, 104}}},
-        ShapeCase{"ConvexPolygon", [](Painter& p) { p.FillPolygon(kTriangle, kRed); },
-                  {{110, 30}, {170, 23}}, {{170, 90}, {150, 70}}},
-        ShapeCase{"Line", [](Painter& p) { p.DrawLine({20, 80}, {180, 80}, 6, kRed); },
-                  {{100, 78}, {100, 81}, {25, 80}}, {{100, 75}, {100, 85}, {15, 80}, {185, 80}}},
-        ShapeCase{"StrokeCircle", [](Painter& p) { p.StrokeCircle({100, 80}, 40, 6, kRed); },
-                  {{100, 40}, {140, 80}, {60, 80}}, {{100, 80}, {100, 50}, {100, 35}}},
-        ShapeCase{"StrokeRoundedRect", [](Painter& p) { p.StrokeRoundedRect({20, 20, 160, 120}, 16, 4, kRed); },
-                  {{100, 20}, {20, 80}, {180, 80}, {100, 140}}, {{100, 80}, {100, 26}, {100, 15}, {22, 22}}},
+        ShapeCase{"Rect",
+                  [](Painter& p) {
+                      p.FillRect({20, 30, 60, 40}, kRed);
+                  },
+                  {{21, 31}, {50, 50}, {79, 69}},
+                  {{19, 50}, {80, 50}, {50, 29}, {50, 70}}},
+        ShapeCase{"RoundedRect",
+                  [](Painter& p) {
+                      p.FillRoundedRect({20, 30, 100, 60}, 20, kRed);
+                  },
+                  {{70, 60}, {21, 60}, {70, 31}},
+                  {{22, 32}, {118, 88}, {70, 93}, {123, 60}}},
+        ShapeCase{"Circle",
+                  [](Painter& p) {
+                      p.FillCircle({100, 80}, 40, kRed);
+                  },
+                  {{100, 80}, {100, 42}, {138, 80}},
+                  {{100, 37}, {143, 80}, {70, 50}, {130, 110}}},
+        ShapeCase{"ConcavePolygon",
+                  [](Painter& p) { p.FillPolygon(kL, kRed); },
+                  {{30, 30}, {75, 30}, {30, 95}},
+                  {{60, 70}, {45, 45}, {85, 30}, {30, 104}}},
+        ShapeCase{"ConvexPolygon",
+                  [](Painter& p) { p.FillPolygon(kTriangle, kRed); },
+                  {{110, 30}, {170, 23}},
+                  {{170, 90}, {150, 70}}},
+        ShapeCase{"Line",
+                  [](Painter& p) {
+                      p.DrawLine({20, 80}, {180, 80}, 6, kRed);
+                  },
+                  {{100, 78}, {100, 81}, {25, 80}},
+                  {{100, 75}, {100, 85}, {15, 80}, {185, 80}}},
+        ShapeCase{"StrokeCircle",
+                  [](Painter& p) {
+                      p.StrokeCircle({100, 80}, 40, 6, kRed);
+                  },
+                  {{100, 40}, {140, 80}, {60, 80}},
+                  {{100, 80}, {100, 50}, {100, 35}}},
+        ShapeCase{"StrokeRoundedRect",
+                  [](Painter& p) {
+                      p.StrokeRoundedRect({20, 20, 160, 120}, 16, 4, kRed);
+                  },
+                  {{100, 20}, {20, 80}, {180, 80}, {100, 140}},
+                  {{100, 80}, {100, 26}, {100, 15}, {22, 22}}},
         ShapeCase{"Triangles",
                   [](Painter& p) {
                       const Vec2 v[] = {{10, 10}, {60, 10}, {10, 60}, {100, 100}, {150, 100}, {100, 150}};
                       const Color c[] = {kRed, kRed, kRed, kRed, kRed, kRed};
                       p.FillTriangles(v, c);
                   },
-                  {{20, 20}, {110, 110}}, {{55, 55}, {145, 145}, {80, 80}}}),
+                  {{20, 20}, {110, 110}},
+                  {{55, 55}, {145, 145}, {80, 80}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Coverage profile across a line: one unbroken run of lit pixels whose sum is the thickness.
