@@ -12,7 +12,7 @@ public:
     struct Settings {
         double acquireSeconds = 2.0;  // after locking, a faster loop finds the rate quickly...
         double acquireTau = 0.1;
-        double trackTau = 0.5;           // ...then a slower one smooths the callback jitter away
+        double trackTau = 0.25;          // ...then a slower one smooths the callback jitter away
         double maxRateDeviation = 0.05;  // rate ratio kept within 1 +- this
         double relockSeconds = 0.25;     // an error this large means the audio clock jumped: re-anchor
     };

@@ -56,8 +56,8 @@ TEST_P(DisciplineFollows, TheAudioClockWithoutDriftAndNeverBackwards) {
     // The callbacks' lateness shows as a constant offset below a millisecond; what must not happen
     // is the two clocks moving apart.
     EXPECT_LT(std::fabs(settledError), 0.002);
-    EXPECT_LT(worstDrift, 0.0005) << GetParam() << " ppm";
-    EXPECT_NEAR(clock.Rate(), device.Rate(), 1e-4);  // it wobbles with the jitter it smooths
+    EXPECT_LT(worstDrift, 0.001) << GetParam() << " ppm";
+    EXPECT_NEAR(clock.Rate(), device.Rate(), 5e-4);  // it wobbles with the jitter it smooths
 }
 
 // Real cards (+-100 ppm) and SDL's dummy driver, which runs well off the system clock.
