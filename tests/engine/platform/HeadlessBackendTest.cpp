@@ -79,6 +79,26 @@ TEST(HeadlessBackend, ReportsItsScreenAndRecordsDeviceRequests) {
     EXPECT_EQ(b.OpenedUrls(), std::vector<std::string>{"https://example.org/privacy"});
 }
 
+std::vector<std::uint8_t> DrawSamplePicture() {
+    HeadlessBackend b(SmallScreen());
+    b.RequestPicture();
+    Painter* p = b.BeginFrame();
+    p->FillVerticalGradient({0, 0, 90, 160}, Color{0.1f, 0, 0.3f, 1}, Color{0, 0.2f, 0.4f, 1});
+    p->FillRadialGlow({45, 80}, 40, Color{1, 0.5f, 0.8f, 0.6f});
+    p->FillRoundedRect({20, 60, 50, 40}, 10, Color{1, 0.3f, 0.6f, 0.9f});
+    p->DrawLine({0, 10}, {90, 150}, 2.5f, Color::White());
+    p->DrawText("42", {45, 20}, 22, Color::White(), TextAlign::Center);
+    b.EndFrame();
+    std::vector<std::uint8_t> px(90 * 160 * 4);
+    EXPECT_TRUE(p->ReadPixels(px));
+    return px;
+}
+
+TEST(HeadlessBackend, TheSameDrawingGivesTheSamePixels) {
+    const auto first = DrawSamplePicture();
+    EXPECT_EQ(first, DrawSamplePicture());
+}
+
 TEST(HeadlessBackend, DefaultsToThePortraitSize) {
     HeadlessBackend b(BackendOptions{});
     EXPECT_EQ(b.ScreenWidth(), 540);
