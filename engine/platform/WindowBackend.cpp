@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "SdlEventMapper.h"
