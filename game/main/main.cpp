@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ChartCommands.h"
 #include "DecodeCommand.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -114,10 +115,19 @@ int main(int argc, char** argv) {
     decode->add_option("file", decodeFile, "The MP3 file")->required();
     decode->add_option("--wav", decodeWav, "Write the decoded PCM to this WAV file");
 
+    std::string chartFile, chartTab = "Easy";
+    auto* chart = app.add_subcommand("chart", "Print the notes and the tempo of a level chart");
+    chart->add_option("file", chartFile, "The chart (.bin)")->required();
+    chart->add_option("--tab", chartTab, "The difficulty tab (default Easy)");
+
+    std::string analyzeFile;
+    auto* analyze = app.add_subcommand("analyze", "Find the onsets of an MP3 as an own-song level would");
+    analyze->add_option("file", analyzeFile, "The MP3 file")->required();
+
     CLI11_PARSE(app, argc, argv);
-    if (*decode) {
-        engine::log::Init(o.logFile);
-        return RunDecodeCommand(decodeFile, decodeWav);
-    }
+    if (*decode || *chart || *analyze) engine::log::Init(o.logFile, engine::log::Level::Warning);
+    if (*decode) return RunDecodeCommand(decodeFile, decodeWav);
+    if (*chart) return RunChartCommand(chartFile, chartTab);
+    if (*analyze) return RunAnalyzeCommand(analyzeFile);
     return Play(o, argv[0]);
 }
