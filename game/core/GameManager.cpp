@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "audio/AudioController.h"
+#include "audio/MusicController.h"
 #include "core/Persistent.h"
 #include "gameplay/GameplayController.h"
 #include "songs/AudioManager.h"
@@ -51,6 +53,9 @@ void GameManager::LoadSetting() {
         q = AutoChooseQuality::Operate();
     }
     SetQuality(*q);
+    if (Persistent::Instance && Persistent::Instance->AudioController) {
+        if (MusicController* music = Persistent::Instance->AudioController->Music.Get()) music->OnOff();
+    }
 }
 
 void GameManager::SaveSetting() {

@@ -1,0 +1,38 @@
+#include "audio/ProgressBar.h"
+
+#include <algorithm>
+
+#include "audio/AudioController.h"
+#include "engine/core/GameObject.h"
+#include "gameplay/GameplayController.h"
+
+ENGINE_REGISTER_COMPONENT(ProgressBar)
+
+void ProgressBar::DeclareFields(engine::FieldList<ProgressBar>& f) {
+    f.Add("lowStar", &ProgressBar::lowStar).Add("midStar", &ProgressBar::midStar).Add("highStar", &ProgressBar::highStar);
+}
+
+void ProgressBar::Awake() {
+    fill_ = GetComponent<engine::UIImage>();
+    if (auto* image = fill_.Get()) {
+        image->fillMethod = engine::ImageFill::Horizontal;
+        image->fillAmount = progress / 100.0f;
+    }
+}
+
+void ProgressBar::UpdateProgress(float value) {
+    progress = std::clamp(value, 0.0f, 100.0f);
+    if (auto* image = fill_.Get()) image->fillAmount = progress / 100.0f;
+    engine::GameObject* markers[] = {lowStar.Get(), midStar.Get(), highStar.Get()};
+    if (GameplayController::SpeedScale > 1) {
+        for (engine::GameObject* marker : markers)
+            if (marker && marker->activeSelf()) marker->SetActive(false);
+        return;
+    }
+    const float thresholds[] = {32, 65, 98};
+    for (int i = 0; i < 3; ++i) {
+        if (!markers[i] || progress <= thresholds[i] || markers[i]->activeSelf()) continue;
+        markers[i]->SetActive(true);
+        if (SfxController* sfx = AudioController::CurrentSfx()) sfx->PlayDelay(kMilestoneEffect, 0);
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+// One sound effect of the catalogue: its id ("fx-tap") and its clip.
+#include <string>
+
+#include "audio/ClipField.h"
+#include "engine/audio/AudioClip.h"
+
+struct Sfx {
+    std::string id;
+    engine::audio::ClipPtr clip;
+
+    static void DeclareFields(engine::FieldList<Sfx>& f) { f.Add("id", &Sfx::id).Add("clip", &Sfx::clip); }
+};
