@@ -6,8 +6,24 @@
 namespace Lumetra::Quillon::Core {
 
 enum class EngagementField {
-    SongId, SongName, SongType, Level, ItemSource, Unlock, Progress, Score, PlayTime, NoteMidi,
-    PlayTimeMidi, Currency, CurrencyType, Challenge, Obstacle, AbleToContinue, NumAccumulate, ResponseTime,
+    SongId,
+    SongName,
+    SongType,
+    Level,
+    ItemSource,
+    Unlock,
+    Progress,
+    Score,
+    PlayTime,
+    NoteMidi,
+    PlayTimeMidi,
+    Currency,
+    CurrencyType,
+    Challenge,
+    Obstacle,
+    AbleToContinue,
+    NumAccumulate,
+    ResponseTime,
 };
 
 // "song_id", "type_song", "AbleToContinue", ...

@@ -28,13 +28,15 @@ sdk::analytics::Analytics& Client() {
 
 }  // namespace
 
-bool EngineAnalytics::CustomEvent(const std::string& eventName, const Lumetra::Quillon::Core::AnalyticsParams& data) {
+bool EngineAnalytics::CustomEvent(const std::string& eventName,
+                                  const Lumetra::Quillon::Core::AnalyticsParams& data) {
     std::vector<sdk::analytics::Parameter> params;
     for (const auto& [key, value] : data) {
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, std::string>) params.push_back(sdk::analytics::Parameter::Text(key, v));
+                if constexpr (std::is_same_v<V, std::string>)
+                    params.push_back(sdk::analytics::Parameter::Text(key, v));
                 else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>)
                     params.push_back(sdk::analytics::Parameter::Double(key, v));
                 else if constexpr (!std::is_same_v<V, std::monostate>)
@@ -58,7 +60,8 @@ int EngineAnalytics::StarsFor(float gameProgress) {
     return 0;
 }
 
-bool EngineAnalytics::GameOver(const std::string& levelName, float gameProgress, int remainingLives, bool usedRevive) {
+bool EngineAnalytics::GameOver(const std::string& levelName, float gameProgress, int remainingLives,
+                               bool usedRevive) {
     return CustomEvent("GameOver_V1", {{"song", levelName},
                                        {"stars", std::int32_t{StarsFor(gameProgress)}},
                                        {"remaining_lives", std::int32_t{remainingLives}},

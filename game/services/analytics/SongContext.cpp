@@ -4,9 +4,12 @@ namespace Talmer::Services {
 
 FirebaseManager::UnlockType SongContext::UnlockTypeOf(SongStates source) {
     switch (source) {
-        case SongStates::LockedByAds: return FirebaseManager::UnlockType::Ads;
-        case SongStates::LockedByGems: return FirebaseManager::UnlockType::Currency_Soft;
-        default: return FirebaseManager::UnlockType::Default;
+        case SongStates::LockedByAds:
+            return FirebaseManager::UnlockType::Ads;
+        case SongStates::LockedByGems:
+            return FirebaseManager::UnlockType::Currency_Soft;
+        default:
+            return FirebaseManager::UnlockType::Default;
     }
 }
 

@@ -13,13 +13,14 @@ struct SongContext {
     std::string songId;
     std::string songName;
     FirebaseManager::SongType songType = FirebaseManager::SongType::song_list;
-    int level = 0;   // index + 1
+    int level = 0;  // index + 1
     FirebaseManager::UnlockType unlock = FirebaseManager::UnlockType::Default;
 
     static constexpr const char* kLocalSong = "local_song";
 
     // A song of the database at `catalogueIndex`, unlocked as its `source` says.
-    static SongContext ForDatabaseSong(std::string nameOnCloud, std::string name, int catalogueIndex, SongStates source);
+    static SongContext ForDatabaseSong(std::string nameOnCloud, std::string name, int catalogueIndex,
+                                       SongStates source);
     // The player's own song at `ownSongIndex` among the profile's local song paths.
     static SongContext ForOwnSong(int ownSongIndex);
 

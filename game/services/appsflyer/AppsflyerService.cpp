@@ -17,8 +17,10 @@ std::string TextOf(const AnalyticsValue& value) {
     return std::visit(
         [](const auto& v) -> std::string {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) return {};
-            else if constexpr (std::is_same_v<V, std::string>) return v;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                return {};
+            else if constexpr (std::is_same_v<V, std::string>)
+                return v;
             else {
                 std::ostringstream s;
                 s << v;
@@ -34,7 +36,8 @@ AppsflyerService::AppsflyerService() = default;
 AppsflyerService::~AppsflyerService() = default;
 
 sdk::attribution::Tracker& AppsflyerService::EnsureTracker() {
-    if (!tracker_) tracker_ = std::make_unique<sdk::attribution::Tracker>(engine::Platform::PersistentDataPath());
+    if (!tracker_)
+        tracker_ = std::make_unique<sdk::attribution::Tracker>(engine::Platform::PersistentDataPath());
     return *tracker_;
 }
 

@@ -20,11 +20,16 @@ struct AppsflyerConfiguration {
     std::string appId;
     bool isDebug = false;
     static void DeclareFields(engine::FieldList<AppsflyerConfiguration>& f) {
-        f.Add("devKey", &AppsflyerConfiguration::devKey).Add("appId", &AppsflyerConfiguration::appId).Add("isDebug", &AppsflyerConfiguration::isDebug);
+        f.Add("devKey", &AppsflyerConfiguration::devKey)
+            .Add("appId", &AppsflyerConfiguration::appId)
+            .Add("isDebug", &AppsflyerConfiguration::isDebug);
     }
 };
 
-class AppsflyerService : public engine::Component, public IAppsflyerService, public IAnalytics, public IStartup {
+class AppsflyerService : public engine::Component,
+                         public IAppsflyerService,
+                         public IAnalytics,
+                         public IStartup {
 public:
     static constexpr const char* ConfigurationName = "appsflyer";
     using ConfigurationType = AppsflyerConfiguration;

@@ -25,11 +25,16 @@ std::optional<sdk::analytics::Parameter> ToParameter(const std::string& key, con
     return std::visit(
         [&](const auto& v) -> std::optional<Parameter> {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) return std::nullopt;
-            else if constexpr (std::is_same_v<V, std::int64_t>) return Parameter::Int(key, v);
-            else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) return Parameter::Double(key, v);
-            else if constexpr (std::is_same_v<V, std::string>) return Parameter::Text(key, v);
-            else return Parameter::Text(key, std::to_string(v));
+            if constexpr (std::is_same_v<V, std::monostate>)
+                return std::nullopt;
+            else if constexpr (std::is_same_v<V, std::int64_t>)
+                return Parameter::Int(key, v);
+            else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>)
+                return Parameter::Double(key, v);
+            else if constexpr (std::is_same_v<V, std::string>)
+                return Parameter::Text(key, v);
+            else
+                return Parameter::Text(key, std::to_string(v));
         },
         value);
 }
@@ -65,8 +70,9 @@ void FirebaseAnalyticsService::SetEnable(bool value) {
         options.collectorUrl = engine::Settings::GetString(kCollectorUrlSetting);
         // The address itself is not logged: it may carry credentials.
         if (!options.collectorUrl.empty() && !sdk::analytics::Collector::IsValidUrl(options.collectorUrl))
-            Development::Log("The analytics collector address is not an http(s) address; events stay on this device",
-                             LogType::Warning);
+            Development::Log(
+                "The analytics collector address is not an http(s) address; events stay on this device",
+                LogType::Warning);
         sdk_ = std::make_unique<sdk::analytics::Analytics>(std::move(options));
     }
     sdk_->SetAnalyticsCollectionEnabled(true);

@@ -16,7 +16,10 @@ class Analytics;
 
 namespace Lumetra::Quillon::Core {
 
-class FirebaseAnalyticsService : public FirebaseService, public IFirebaseAnalytics, public IAnalytics, public IStartup {
+class FirebaseAnalyticsService : public FirebaseService,
+                                 public IFirebaseAnalytics,
+                                 public IAnalytics,
+                                 public IStartup {
     ENGINE_COMPONENT(FirebaseAnalyticsService)
 public:
     static constexpr const char* kOpenSessionKey = "lum_open_session";

@@ -15,7 +15,8 @@ engine::Routine FirebaseService::WaitForDependencyCheck() {
         co_return;
     }
     co_await engine::WaitUntil([checker] { return !checker || checker->IsFinishedChecking(); });
-    if (checker && checker->DependencyStatus() == sdk::analytics::DependencyStatus::Available) SetEnable(true);
+    if (checker && checker->DependencyStatus() == sdk::analytics::DependencyStatus::Available)
+        SetEnable(true);
 }
 
 }  // namespace Lumetra::Quillon::Core

@@ -6,8 +6,6 @@
 
 namespace Lumetra::Quillon::Core {
 
-
-
 GoogleServiceChecker::~GoogleServiceChecker() { JoinWorker(); }
 
 void GoogleServiceChecker::Startup() {

@@ -125,7 +125,8 @@ bool Collector::Post(const std::string& body, std::chrono::milliseconds timeout)
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<long long>(timeout.count(), 5000)));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::min<long long>(timeout.count(), 5000)));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
     CURLcode rc = curl_easy_perform(curl);
     long status = 0;

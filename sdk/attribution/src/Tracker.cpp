@@ -31,7 +31,9 @@ std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 
 }  // namespace
 
-std::string AttributionFilePath(const std::string& dataFolder) { return dataFolder + "/attribution-events.jsonl"; }
+std::string AttributionFilePath(const std::string& dataFolder) {
+    return dataFolder + "/attribution-events.jsonl";
+}
 
 Tracker::Tracker(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {}
 

@@ -14,14 +14,18 @@ using Lumetra::Quillon::Core::Bootstrap;
 using Lumetra::Quillon::Core::FirebaseAnalyticsService;
 
 TEST(AnalyticsService, SpacesAndHyphensBecomeUnderscores) {
-    const std::pair<const char*, const char*> names[] = {
-        {"song start", "song_start"}, {"song-start", "song_start"}, {"a - b", "a___b"}, {"plain", "plain"}, {"", ""}};
+    const std::pair<const char*, const char*> names[] = {{"song start", "song_start"},
+                                                         {"song-start", "song_start"},
+                                                         {"a - b", "a___b"},
+                                                         {"plain", "plain"},
+                                                         {"", ""}};
     for (auto [in, out] : names) EXPECT_EQ(FirebaseAnalyticsService::ValidateFirebaseName(in), out) << in;
 
     engine::testkit::Harness h(Options());
     ContainerReset reset;
     auto* service = EnabledAnalytics(h);
-    service->LogEvent("my event-name", AnalyticsParams{{"the key", std::string("v")}, {"other-key", std::string("w")}});
+    service->LogEvent("my event-name",
+                      AnalyticsParams{{"the key", std::string("v")}, {"other-key", std::string("w")}});
     auto e = Events(h.DataDir()).back();
     EXPECT_EQ(e["event"], "my_event_name");
     EXPECT_EQ(Keys(e["params"]), (std::vector<std::string>{"the_key", "other_key"}));
@@ -70,7 +74,8 @@ TEST(AnalyticsService, APackageFailureIsLoggedAndTheGameGoesOn) {
     EXPECT_NO_THROW(service->LogEvent("bad.name"));
     EXPECT_NO_THROW(service->LogEvent("ok", AnalyticsParams{{"bad/key", std::string("v")}}));
     EXPECT_TRUE(engine::log::CapturedContains("Firebase LogEvent Exception:invalid event name \"bad.name\""));
-    EXPECT_TRUE(engine::log::CapturedContains("Firebase LogEvent Exception:invalid parameter name \"bad/key\""));
+    EXPECT_TRUE(
+        engine::log::CapturedContains("Firebase LogEvent Exception:invalid parameter name \"bad/key\""));
     service->LogEvent("after_failure");
     EXPECT_EQ(Events(h.DataDir()).back()["event"], "after_failure");
 }
@@ -83,7 +88,8 @@ TEST(AnalyticsService, SwitchingOnSendsTheFirstEventAndCountsTheAppOpen) {
     auto* service = Bootstrap::GetService<FirebaseAnalyticsService>();
     service->SetEnable(true);
     EXPECT_TRUE(engine::log::CapturedContains("Enabling FIREBASE ANALYTIC."));
-    EXPECT_FALSE(engine::Settings::HasKey("lum_open_session")) << "counted on the main-thread queue, a frame later";
+    EXPECT_FALSE(engine::Settings::HasKey("lum_open_session"))
+        << "counted on the main-thread queue, a frame later";
     h.Step();
     EXPECT_EQ(engine::Settings::GetInt("lum_open_session"), 1);
 

@@ -27,7 +27,8 @@ inline engine::testkit::HarnessOptions Options(std::string dataDir = {}) {
 }
 
 // The container of the given platform, its services created but not started.
-inline Lumetra::Quillon::Core::Bootstrap* MakeContainer(engine::PlatformCode platform = engine::PlatformCode::LinuxDesktop) {
+inline Lumetra::Quillon::Core::Bootstrap* MakeContainer(
+    engine::PlatformCode platform = engine::PlatformCode::LinuxDesktop) {
     using namespace Lumetra::Quillon::Core;
     engine::GameObject* go = engine::World::CreateDormant("Bootstrap", -1, nullptr);
     auto* b = static_cast<Bootstrap*>(engine::World::AddDormantComponent(go, Bootstrap::StaticType()));
@@ -40,7 +41,8 @@ inline Lumetra::Quillon::Core::Bootstrap* MakeContainer(engine::PlatformCode pla
 // A container whose analytics is switched on and whose app-open count has been taken.
 inline Lumetra::Quillon::Core::FirebaseAnalyticsService* EnabledAnalytics(engine::testkit::Harness& h) {
     MakeContainer();
-    auto* service = Lumetra::Quillon::Core::Bootstrap::GetService<Lumetra::Quillon::Core::FirebaseAnalyticsService>();
+    auto* service =
+        Lumetra::Quillon::Core::Bootstrap::GetService<Lumetra::Quillon::Core::FirebaseAnalyticsService>();
     service->SetEnable(true);
     h.Step();
     return service;

@@ -55,15 +55,19 @@ TEST(Attribution, DevicesStartTrackingAndRecordTheAppOpen) {
         EXPECT_EQ(lines[1]["values"], Json({{"af_count", "1"}}));
         EXPECT_EQ(lines[1].contains("app_id"), sendsAppId) << "the app ID from the asset, on iOS";
 
-        auto* receiver = engine::World::Find("AppsFlyerTrackerCallbacks")->GetComponent<sdk::attribution::AttributionCallbacks>();
+        auto* receiver = engine::World::Find("AppsFlyerTrackerCallbacks")
+                             ->GetComponent<sdk::attribution::AttributionCallbacks>();
         ASSERT_NE(receiver, nullptr);
         EXPECT_EQ(receiver->Received(), 1);
         EXPECT_EQ(Json::parse(receiver->ConversionData())["is_first_launch"], true);
 
-        service->LogEvent("level_done", AnalyticsParams{{"score", std::int32_t{42}}, {"gone", std::monostate{}}});
-        EXPECT_EQ(Lines(sdk::attribution::AttributionFilePath(h.DataDir())).back()["values"], Json({{"score", "42"}}));
+        service->LogEvent("level_done",
+                          AnalyticsParams{{"score", std::int32_t{42}}, {"gone", std::monostate{}}});
+        EXPECT_EQ(Lines(sdk::attribution::AttributionFilePath(h.DataDir())).back()["values"],
+                  Json({{"score", "42"}}));
 
-        EXPECT_EQ(AllDataFiles(h.DataDir()).find(kKey), std::string::npos) << "no file the packages write holds the key";
+        EXPECT_EQ(AllDataFiles(h.DataDir()).find(kKey), std::string::npos)
+            << "no file the packages write holds the key";
         EXPECT_EQ(AllLog().find(kKey), std::string::npos) << "the log does not show the key";
     }
 }
@@ -76,7 +80,8 @@ TEST(Attribution, ALaterStartIsNoInstall) {
         engine::Settings::SetString(AppsflyerService::kDevKeySetting, kKey);
         MakeContainer(engine::PlatformCode::AndroidDevice);
         Bootstrap::GetService<AppsflyerService>()->Startup();
-        auto* receiver = engine::World::Find("AppsFlyerTrackerCallbacks")->GetComponent<sdk::attribution::AttributionCallbacks>();
+        auto* receiver = engine::World::Find("AppsFlyerTrackerCallbacks")
+                             ->GetComponent<sdk::attribution::AttributionCallbacks>();
         EXPECT_EQ(Json::parse(receiver->ConversionData())["is_first_launch"], first);
     }
     std::filesystem::remove_all(dataDir);
@@ -102,7 +107,8 @@ TEST(Attribution, DevelopmentHostsOnlyPrint) {
         MakeContainer(platform);
         auto* service = Bootstrap::GetService<AppsflyerService>();
         service->Startup();
-        service->LogEvent("song_start", AnalyticsParams{{"level", std::string("4a")}, {"score", std::int32_t{9}},
+        service->LogEvent("song_start", AnalyticsParams{{"level", std::string("4a")},
+                                                        {"score", std::int32_t{9}},
                                                         {"gone", std::monostate{}}});
         EXPECT_TRUE(engine::log::CapturedContains("[Editor] LogEvent af_open_session"));
         EXPECT_TRUE(engine::log::CapturedContains("[Editor] LogEvent params: level=4a, score=9, "));

@@ -14,13 +14,15 @@ TEST(EngineAnalytics, GameOverEvent) {
     auto lines = Lines(h.DataDir() + "/" + EngineAnalytics::kFileName);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["event"], "GameOver_V1");
-    const Json expected = {{"song", "Midnight Mountains"}, {"stars", 2}, {"remaining_lives", 2}, {"used_revive", "Yes"}};
+    const Json expected = {
+        {"song", "Midnight Mountains"}, {"stars", 2}, {"remaining_lives", 2}, {"used_revive", "Yes"}};
     EXPECT_EQ(lines[0]["params"], expected);
     EXPECT_EQ(lines[1]["params"]["used_revive"], "No");
     EXPECT_EQ(lines[1]["params"]["stars"], 0);
 }
 
 TEST(EngineAnalytics, StarsByProgress) {
-    const std::pair<float, int> cases[] = {{0, 0}, {29.9f, 0}, {30, 1}, {65.9f, 1}, {66, 2}, {98.9f, 2}, {99, 3}, {100, 3}};
+    const std::pair<float, int> cases[] = {{0, 0},  {29.9f, 0}, {30, 1}, {65.9f, 1},
+                                           {66, 2}, {98.9f, 2}, {99, 3}, {100, 3}};
     for (auto [progress, stars] : cases) EXPECT_EQ(EngineAnalytics::StarsFor(progress), stars) << progress;
 }

@@ -31,7 +31,8 @@ TEST(Startup, TheCheckersResultReachesTheMainThroughTheQueue) {
     ContainerReset reset;
     MakeContainer();
     auto* checker = Bootstrap::GetService<GoogleServiceChecker>();
-    EXPECT_EQ(checker->DependencyStatus(), DependencyStatus::UnavailableOther) << "the status before the check";
+    EXPECT_EQ(checker->DependencyStatus(), DependencyStatus::UnavailableOther)
+        << "the status before the check";
     EXPECT_FALSE(checker->IsFinishedChecking());
     checker->Startup();
     // Bounded wait for the worker to queue its answer; the main thread has not taken it yet.
@@ -73,7 +74,8 @@ TEST(Startup, AFailedCheckLeavesAnalyticsOffForTheRun) {
     auto* checker = Bootstrap::GetService<GoogleServiceChecker>();
     EXPECT_TRUE(h.StepUntil([&] { return checker->IsFinishedChecking(); }, 600));
     EXPECT_EQ(checker->DependencyStatus(), DependencyStatus::UnavailablePermission);
-    EXPECT_TRUE(engine::log::CapturedContains("Could not resolve all Firebase dependencies: UnavailablePermission"));
+    EXPECT_TRUE(
+        engine::log::CapturedContains("Could not resolve all Firebase dependencies: UnavailablePermission"));
     h.Step(30);
     EXPECT_FALSE(analytics->Enable());
     EXPECT_NO_THROW(analytics->LogEvent("song_start"));

@@ -1,6 +1,4 @@
 // The analytics package's client: what reaches the events file, in which form, and when nothing does.
-#include "analytics/Analytics.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include <stdexcept>
 
 #include "TestFolder.h"
+#include "analytics/Analytics.h"
 
 using namespace sdk::analytics;
 using Json = nlohmann::ordered_json;
@@ -57,7 +56,8 @@ TEST(Analytics, EventsAreJsonLinesWithTypedParametersInOrder) {
     EXPECT_EQ(e["event"], "song_result");
     std::vector<std::string> keys;
     for (auto& [k, v] : e["params"].items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "big", "ratio", "alpha"})) << "the caller's order is kept";
+    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "big", "ratio", "alpha"}))
+        << "the caller's order is kept";
     EXPECT_TRUE(e["params"]["big"].is_number_integer());
     EXPECT_EQ(e["params"]["big"].get<long long>(), 5000000000LL);
     EXPECT_DOUBLE_EQ(e["params"]["ratio"].get<double>(), 0.25);
@@ -85,9 +85,18 @@ TEST(Analytics, AppendsToWhatEarlierRunsRecorded) {
 
 TEST(Analytics, NamesAreValidated) {
     const std::pair<std::string, bool> cases[] = {
-        {"song_start", true}, {"a", true}, {std::string(40, 'a'), true}, {"AbleToContinue", true},
-        {"", false}, {"9lives", false}, {"_x", false}, {"song start", false}, {"song-start", false},
-        {"a.b", false}, {std::string(41, 'a'), false}, {"caf\xc3\xa9", false},
+        {"song_start", true},
+        {"a", true},
+        {std::string(40, 'a'), true},
+        {"AbleToContinue", true},
+        {"", false},
+        {"9lives", false},
+        {"_x", false},
+        {"song start", false},
+        {"song-start", false},
+        {"a.b", false},
+        {std::string(41, 'a'), false},
+        {"caf\xc3\xa9", false},
     };
     for (auto& [name, valid] : cases) EXPECT_EQ(IsValidName(name), valid) << name;
 
@@ -104,7 +113,8 @@ TEST(Analytics, BrokenTextIsStoredAsValidJson) {
     TestFolder dir;
     Analytics a(Options(dir.path));
     a.SetAnalyticsCollectionEnabled(true);
-    EXPECT_NO_THROW(a.LogEvent("song_start", {Parameter::Text("song_name", "bad \xff\xfe name \"quoted\"\nline")}));
+    EXPECT_NO_THROW(
+        a.LogEvent("song_start", {Parameter::Text("song_name", "bad \xff\xfe name \"quoted\"\nline")}));
     auto lines = ReadLines(a.EventsFile());
     ASSERT_EQ(lines.size(), 1u) << "a line break in a value stays inside its line";
     Json e = Json::parse(lines[0]);
@@ -121,8 +131,11 @@ TEST(Analytics, AnEventThatCannotBeStoredThrows) {
 
 TEST(Analytics, AnInvalidCollectorAddressIsNotUsed) {
     TestFolder dir;
-    const std::pair<std::string, bool> cases[] = {{"", false}, {"ftp://host/x", false}, {"file:///etc/passwd", false},
-                                                  {"not a url", false}, {"http://127.0.0.1:9/", true}};
+    const std::pair<std::string, bool> cases[] = {{"", false},
+                                                  {"ftp://host/x", false},
+                                                  {"file:///etc/passwd", false},
+                                                  {"not a url", false},
+                                                  {"http://127.0.0.1:9/", true}};
     for (auto& [url, used] : cases) {
         Analytics a(Options(dir.path, url));
         EXPECT_EQ(a.ActiveCollector() != nullptr, used) << url;

@@ -1,12 +1,12 @@
 // The collector: lines reach a real HTTP server on 127.0.0.1 in order, once each, across failures.
-#include "analytics/Collector.h"
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <sstream>
+
+#include "analytics/Collector.h"
 
 using namespace sdk::analytics;
 using namespace std::chrono_literals;
@@ -96,9 +96,13 @@ std::vector<std::string> Numbered(int n) {
 }  // namespace
 
 TEST(Collector, AcceptsOnlyWebAddresses) {
-    const std::pair<const char*, bool> cases[] = {
-        {"http://127.0.0.1:8080/collect", true}, {"https://collector.example/v1", true},
-        {"ftp://example/x", false}, {"file:///tmp/x", false}, {"127.0.0.1", false}, {"", false}, {"http://", false}};
+    const std::pair<const char*, bool> cases[] = {{"http://127.0.0.1:8080/collect", true},
+                                                  {"https://collector.example/v1", true},
+                                                  {"ftp://example/x", false},
+                                                  {"file:///tmp/x", false},
+                                                  {"127.0.0.1", false},
+                                                  {"", false},
+                                                  {"http://", false}};
     for (auto [url, ok] : cases) EXPECT_EQ(Collector::IsValidUrl(url), ok) << url;
 }
 

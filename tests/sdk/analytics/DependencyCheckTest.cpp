@@ -1,6 +1,4 @@
 // The dependency check: the event store must be writable; it runs on a worker thread.
-#include "analytics/DependencyCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 
 #include "TestFolder.h"
 #include "analytics/Analytics.h"
+#include "analytics/DependencyCheck.h"
 
 using namespace sdk::analytics;
 

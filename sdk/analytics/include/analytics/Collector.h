@@ -13,13 +13,13 @@
 namespace sdk::analytics {
 
 struct CollectorOptions {
-    std::string url;                                     // http:// or https:// only
-    std::size_t batchSize = 100;                         // lines per request
-    std::size_t maxQueued = 10000;                       // lines kept while the collector is unreachable
-    std::chrono::milliseconds firstRetry{1000};          // pause after the first failure, doubled up to maxRetry
+    std::string url;                             // http:// or https:// only
+    std::size_t batchSize = 100;                 // lines per request
+    std::size_t maxQueued = 10000;               // lines kept while the collector is unreachable
+    std::chrono::milliseconds firstRetry{1000};  // pause after the first failure, doubled up to maxRetry
     std::chrono::milliseconds maxRetry{60000};
     std::chrono::milliseconds requestTimeout{10000};
-    std::chrono::milliseconds finalFlushTimeout{2000};   // the last attempt when the collector stops
+    std::chrono::milliseconds finalFlushTimeout{2000};  // the last attempt when the collector stops
 };
 
 class Collector {
@@ -32,8 +32,8 @@ public:
     // Any thread. `line` is one JSON document without a line break.
     void Enqueue(std::string line);
 
-    std::size_t Sent() const;      // lines the collector accepted
-    std::size_t Dropped() const;   // lines dropped because the queue was full
+    std::size_t Sent() const;     // lines the collector accepted
+    std::size_t Dropped() const;  // lines dropped because the queue was full
     std::size_t Queued() const;
 
     // True for an http:// or https:// address with a host.
