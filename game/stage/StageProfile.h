@@ -5,8 +5,12 @@
 
 bool StageFirstTime();
 std::string StageCurrentSkin();
+std::string StageCurrentTheme();
+// The template path of a skin or theme id in the shop catalogue ("Skins/sk01-shiningdot"), or empty.
+std::string CatalogueTemplate(const std::string& id);
 // Tests pin these without a profile on the persistent root.
 struct StageProfileOverride {
     static inline std::optional<bool> firstTime;
     static inline std::optional<std::string> skin;
+    static inline std::optional<std::string> theme;
 };

@@ -3,23 +3,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
-#include "meta/shop/ShopManager.h"
-#include "meta/shop/StarterCatalogue.h"
 #include "stage/StageProfile.h"
 #include "stage/anim/Animator.h"
 
 ENGINE_REGISTER_COMPONENT(PlayerSkin)
 
-std::string PlayerSkin::TemplateFor(const std::string& skinId) {
-    static ShopManager* shop = [] {
-        auto* s = new ShopManager();
-        LoadStarterCatalogue(*s);
-        s->Awake();
-        return s;
-    }();
-    const Skin* skin = shop->GetSkinByID(skinId);
-    return skin ? skin->Template : std::string();
-}
+std::string PlayerSkin::TemplateFor(const std::string& skinId) { return CatalogueTemplate(skinId); }
 
 void PlayerSkin::Start() {
     std::string path = TemplateFor(StageCurrentSkin());

@@ -1,0 +1,78 @@
+#include "StageWorld.h"
+
+#include <stdexcept>
+
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "stage/StageProfile.h"
+#include "stage/background/ResourcesManager.h"
+#include "stage/rehearsal/RehearsalTimeline.h"
+
+namespace {
+engine::Prefab Template(const std::string& name) {
+    std::string error;
+    engine::Prefab p = engine::Resources::LoadTemplate(name, &error);
+    if (!p) throw std::runtime_error("template " + name + ": " + error);
+    return p;
+}
+}  // namespace
+
+StageWorld::StageWorld(const StageOptions& o) : options_(o) {
+    engine::testkit::HarnessOptions h;
+    h.resourceDir = RAVLUNE_RESOURCE_DIR;
+    h.seed = o.seed;
+    h.width = o.width;
+    h.height = o.height;
+    h.audio = false;
+    harness_ = std::make_unique<engine::testkit::Harness>(h);
+    GameplayController::SpeedScale = 1;
+    StageProfileOverride::firstTime = false;
+
+    engine::GameObject* root = engine::World::CreateGameObject("Persistent");
+    auto* gmObject = engine::World::CreateGameObject("GameManager", &root->transform);
+    auto* gm = gmObject->AddComponent<GameManager>();
+    gm->SafeLine = Template("Prefabs/SafeLine");
+    gm->Blocks = {Template("Prefabs/Block"), Template("Prefabs/GravityBlock"), Template("Prefabs/MovingBlock")};
+    gm->Burst = Template("Prefabs/Burst");
+    gm->VibrationOn = false;
+    engine::World::CreateGameObject("InputHandler", &root->transform)->AddComponent<Ravlune::System::InputHandler>();
+    auto* shapes = engine::World::CreateGameObject("ResourcesManager", &root->transform)->AddComponent<ResourcesManager>();
+    shapes->flashShapes = {"Textures/FlashStar", "Textures/FlashDiamond"};
+    root->AddComponent<Persistent>();
+
+    if (!o.scene.empty()) {
+        std::string err = engine::SceneManager::LoadSceneNow(o.scene);
+        if (!err.empty()) throw std::runtime_error(err);
+        if (!o.rehearsal)
+            for (auto* r : engine::World::FindObjectsOfType<RehearsalTimeline>()) r->SetEnabled(false);
+    }
+    Step(1);
+}
+
+StageWorld::~StageWorld() {
+    StageProfileOverride::firstTime.reset();
+    StageProfileOverride::skin.reset();
+    StageProfileOverride::theme.reset();
+    GameplayController::SpeedScale = 1;
+}
+
+void StageWorld::EnableInput() {
+    StepSeconds(1.6f);
+    if (auto* i = input()) i->Enabled = true;
+}
+
+void StageWorld::Drag(engine::Vec2 pixels, int frames) {
+    engine::Vec2 start{options_.width * 0.5f, options_.height * 0.8f};
+    harness_->PointerDown(start);
+    Step(1);
+    for (int i = 1; i <= frames; ++i) {
+        harness_->PointerMove(start + pixels * (static_cast<float>(i) / static_cast<float>(frames)));
+        Step(1);
+    }
+    harness_->PointerUp(start + pixels);
+    Step(1);
+}
+
+engine::GameObject* StageWorld::Spawn(const std::string& name, engine::Vec3 at) {
+    return engine::World::Instantiate(Template(name), at, 0.0f);
+}
