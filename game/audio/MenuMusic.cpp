@@ -13,8 +13,10 @@ void MenuMusic::Awake() {
     engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this),
                                                [this](engine::Scene scene, engine::LoadSceneMode mode) {
                                                    if (mode != engine::LoadSceneMode::Single) return;
-                                                   if (scene.name() != "Menu" && scene.name() != "Menu IPad") return;
-                                                   if (GameManager* game = Persistent::Game()) game->ResetReviveData();
+                                                   if (scene.name() != "Menu" && scene.name() != "Menu IPad")
+                                                       return;
+                                                   if (GameManager* game = Persistent::Game())
+                                                       game->ResetReviveData();
                                                    StartCoroutine(PlayAtEndOfFrame());
                                                });
 }

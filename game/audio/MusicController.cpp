@@ -46,8 +46,8 @@ void MusicController::PlaySong(float delay, bool loop) {
     std::int64_t start = d->ClockFrames() + static_cast<std::int64_t>(std::llround(lead * d->SampleRate()));
     d->PlayScheduled(audioSource, start, from);
     if (clip)
-        engine::log::Info("Music: " + clip->name + " from " + std::to_string(from) + " s at pitch " + std::to_string(speed) +
-                          (loop ? ", looped" : ""));
+        engine::log::Info("Music: " + clip->name + " from " + std::to_string(from) + " s at pitch " +
+                          std::to_string(speed) + (loop ? ", looped" : ""));
 }
 
 void MusicController::Stop() {

@@ -14,9 +14,9 @@ public:
     // Plays AudioManager::Song from GameManager::SongPosition at pitch GameplayController::SpeedScale,
     // starting `delay` seconds of song time (delay / speed scale of real time) from now.
     void PlaySong(float delay, bool loop);
-    void Stop();     // position 0, stopped
-    void Pause();    // position kept
-    void UnPause();  // continues a paused channel
+    void Stop();                    // position 0, stopped
+    void Pause();                   // position kept
+    void UnPause();                 // continues a paused channel
     float CurrentPosition() const;  // seconds of clip time; still while paused or scheduled
     float SongLength() const;       // seconds of the clip on the channel
     bool IsPlaying() const;         // playing, or scheduled to start

@@ -9,7 +9,9 @@
 ENGINE_REGISTER_COMPONENT(ProgressBar)
 
 void ProgressBar::DeclareFields(engine::FieldList<ProgressBar>& f) {
-    f.Add("lowStar", &ProgressBar::lowStar).Add("midStar", &ProgressBar::midStar).Add("highStar", &ProgressBar::highStar);
+    f.Add("lowStar", &ProgressBar::lowStar)
+        .Add("midStar", &ProgressBar::midStar)
+        .Add("highStar", &ProgressBar::highStar);
 }
 
 void ProgressBar::Awake() {

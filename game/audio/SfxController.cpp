@@ -7,7 +7,9 @@
 
 ENGINE_REGISTER_COMPONENT(SfxController)
 
-void SfxController::DeclareFields(engine::FieldList<SfxController>& f) { f.Add("volume", &SfxController::volume); }
+void SfxController::DeclareFields(engine::FieldList<SfxController>& f) {
+    f.Add("volume", &SfxController::volume);
+}
 
 void SfxController::Play(const std::string& id) {
     AudioManager* catalogue = Persistent::Catalogue();

@@ -64,12 +64,16 @@ void AudioFileRequest::Run() {
             error_ = "The file is too large to be a song: " + path;
         } else if (EndsWithWav(path)) {
             engine::audio::DecodeResult r = engine::audio::LoadWavFile(path);
-            if (r.Ok()) clip_ = Renamed(r.clip, clipName_);
-            else error_ = r.error;
+            if (r.Ok())
+                clip_ = Renamed(r.clip, clipName_);
+            else
+                error_ = r.error;
         } else if (auto bytes = engine::ReadBinaryFile(path)) {
             engine::audio::DecodeResult r = engine::audio::DecodeMp3Memory(*bytes, clipName_);
-            if (r.Ok()) clip_ = r.clip;
-            else error_ = r.error;
+            if (r.Ok())
+                clip_ = r.clip;
+            else
+                error_ = r.error;
         } else {
             error_ = "The file could not be read: " + path;
         }

@@ -30,7 +30,8 @@ void AudioManager::CreateMetaData() {
         // An id must be unique: a repeated one would make the song list and the profile disagree
         // about which song it names, so the later row is left out of the tables.
         if (!songDataTable.emplace(song->ID, song).second) {
-            engine::log::Error("The song id " + song->ID + " is repeated in the song database; the first one is kept");
+            engine::log::Error("The song id " + song->ID +
+                               " is repeated in the song database; the first one is kept");
             continue;
         }
         metaData.Add(song->ID, song->AudioFileName());
@@ -47,7 +48,8 @@ void AudioManager::UpdateSongList() {
         song->Source = song->Status;
         if (!profile) continue;
         const auto& unlocked = profile->UnlockedSongIDs;
-        if (std::find(unlocked.begin(), unlocked.end(), song->ID) != unlocked.end()) song->Status = SongStates::Unlocked;
+        if (std::find(unlocked.begin(), unlocked.end(), song->ID) != unlocked.end())
+            song->Status = SongStates::Unlocked;
         if (auto it = profile->Stars.find(song->ID); it != profile->Stars.end()) song->Stars = it->second;
         if (song->Stars == 3) song->EndlessUnlocked = true;
     }
@@ -55,7 +57,8 @@ void AudioManager::UpdateSongList() {
 
 void AudioManager::SetCurrentSongTo(int index, Callback OnLoaded, Callback OnFailed) {
     if (index < 0 || index >= static_cast<int>(Songs.size())) {
-        engine::log::Error("No song at index " + std::to_string(index) + " of " + std::to_string(Songs.size()));
+        engine::log::Error("No song at index " + std::to_string(index) + " of " +
+                           std::to_string(Songs.size()));
         if (OnLoaded && OnFailed) OnFailed();
         return;
     }

@@ -23,13 +23,14 @@ public:
     static constexpr const char* kDatabaseResource = "GameDatabase/SongCSVDatabase";
     static constexpr const char* kExportPath = "Assets/Resources/SongCSVDatabase.csv";
     static constexpr const char* kExportHeader =
-        "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,progression";
+        "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,"
+        "progression";
 
     using Callback = std::function<void()>;
 
-    engine::audio::ClipPtr Song;                    // what the next PlaySong plays
-    std::vector<std::shared_ptr<SongData>> Songs;   // list order; indexes identify songs
-    std::vector<::Sfx> Sfx;                         // scene data
+    engine::audio::ClipPtr Song;                   // what the next PlaySong plays
+    std::vector<std::shared_ptr<SongData>> Songs;  // list order; indexes identify songs
+    std::vector<::Sfx> Sfx;                        // scene data
     std::string CurrentSongNameOnCloud;
     std::string LastSongNameOnCloud;
     int CurrentSong = 0;

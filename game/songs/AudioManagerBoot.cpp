@@ -24,7 +24,8 @@ engine::Routine AudioManager::StartupRoutine() {
     co_await engine::WaitForEndOfFrame();
     ProfileComponent* profile = ProfileComponent::Current();
     co_await engine::WaitForSeconds(0.25f);
-    std::sort(Songs.begin(), Songs.end(), [](const auto& a, const auto& b) { return SortByDifficulty(*a, *b) < 0; });
+    std::sort(Songs.begin(), Songs.end(),
+              [](const auto& a, const auto& b) { return SortByDifficulty(*a, *b) < 0; });
     co_await engine::WaitForSeconds(0.25f);
     CreateMetaData();
     co_await engine::WaitForSeconds(0.25f);
@@ -48,8 +49,11 @@ engine::Routine AudioManager::StartupRoutine() {
         OnLoaded();
         co_return;
     }
-    if (song->IsLocal()) metaData.LoadSong(song->ID, *this, [this] { OnLoaded(); }, [this] { OnLoadAudioFailed(); });
-    else DownloadCurrentSong();
+    if (song->IsLocal())
+        metaData.LoadSong(
+            song->ID, *this, [this] { OnLoaded(); }, [this] { OnLoadAudioFailed(); });
+    else
+        DownloadCurrentSong();
 }
 
 std::shared_ptr<SongData> AudioManager::BackgroundSong() {
@@ -61,7 +65,8 @@ std::shared_ptr<SongData> AudioManager::BackgroundSong() {
     std::shared_ptr<SongData> fallback = GetSongByID(MenuSongIdFromEnvironment());
     if (!fallback && !Songs.empty()) fallback = Songs.front();
     if (fallback)
-        engine::log::Warning("The menu song " + wanted + " is not in the song database; playing " + fallback->ID);
+        engine::log::Warning("The menu song " + wanted + " is not in the song database; playing " +
+                             fallback->ID);
     return fallback;
 }
 
@@ -69,11 +74,13 @@ void AudioManager::DownloadCurrentSong() {
     std::shared_ptr<SongData> song = BackgroundSong();
     if (!song) return;
     ProfileComponent* profile = ProfileComponent::Current();
-    engine::log::Warning("Download " + song->ID + " first time: " + (profile && profile->IsFirstTime ? "true" : "false"));
+    engine::log::Warning("Download " + song->ID +
+                         " first time: " + (profile && profile->IsFirstTime ? "true" : "false"));
     // The files of a song fetched earlier are in the data folder; only those can be played, since
     // this build has no downloader yet.
     if (SongFilesPresent(song->AudioFileName())) {
-        metaData.LoadSong(song->ID, *this, [this] { OnLoaded(); }, [this] { OnLoadAudioFailed(); });
+        metaData.LoadSong(
+            song->ID, *this, [this] { OnLoaded(); }, [this] { OnLoadAudioFailed(); });
         return;
     }
     ShowSyncFailure();
@@ -82,7 +89,8 @@ void AudioManager::DownloadCurrentSong() {
 void AudioManager::ShowSyncFailure() {
     GameManager* game = Persistent::Game();
     if (!game) return;
-    game->MessageBox = MessageBoxInfo{"Failed", "An error occurred while syncing data", MessageBoxType::OkButton};
+    game->MessageBox =
+        MessageBoxInfo{"Failed", "An error occurred while syncing data", MessageBoxType::OkButton};
     // Once the player has read the notice the game goes on without music, rather than staying on
     // the start screen for good.
     engine::Ref<AudioManager> self(this);
@@ -110,7 +118,8 @@ engine::Routine AudioManager::ReadyRoutine() {
                 engine::Prefab themeObject = engine::Resources::LoadTemplate(theme->Template);
                 if (themeObject) Persistent::Instance->BuildTheme(themeObject);
             } else {
-                engine::log::Warning("The theme " + theme->ID + " has no background set (" + theme->Template + ")");
+                engine::log::Warning("The theme " + theme->ID + " has no background set (" + theme->Template +
+                                     ")");
             }
         }
     }
@@ -144,7 +153,7 @@ engine::Routine AudioManager::ReadyRoutine() {
     game->BackupData();
     game->ResetReviveData();
     using Firebase = Talmer::Services::FirebaseManager;
-    Firebase::LogEvent_SongStart(false, song->NameOnCloud, song->Name, Firebase::SongType::song_list, index + 1,
-                                 Firebase::ItemSource::Songlist, Firebase::UnlockType::Default);
+    Firebase::LogEvent_SongStart(false, song->NameOnCloud, song->Name, Firebase::SongType::song_list,
+                                 index + 1, Firebase::ItemSource::Songlist, Firebase::UnlockType::Default);
     engine::SceneManager::LoadSceneAsync("InGame");
 }

@@ -8,7 +8,8 @@
 
 bool AudioManager::ImportDatabase() {
     Songs.clear();
-    std::optional<CSVParser::Table> table = CSVParser::ToTable(engine::Resources::LoadText(kDatabaseResource), false, false);
+    std::optional<CSVParser::Table> table =
+        CSVParser::ToTable(engine::Resources::LoadText(kDatabaseResource), false, false);
     if (!table) return false;  // nothing to read: the list stays empty
     for (const CSVParser::Row& row : *table) {
         auto song = std::make_shared<SongData>();
@@ -24,9 +25,10 @@ bool AudioManager::ExportCSV(const std::string& path, std::string* error) const 
     std::ostringstream out;
     out << kExportHeader << '\n';
     for (const auto& s : Songs) {
-        out << s->ID << ',' << s->Name << ',' << s->Artist << ',' << s->FileName << ',' << s->FileExtension << ','
-            << s->SceneName << ',' << s->NameOnCloud << ',' << s->Cost << ',' << static_cast<std::int32_t>(s->Status)
-            << ',' << s->Difficulty << ',' << (s->IsHard ? "1" : "0") << ',' << s->ProgressionRequirement << '\n';
+        out << s->ID << ',' << s->Name << ',' << s->Artist << ',' << s->FileName << ',' << s->FileExtension
+            << ',' << s->SceneName << ',' << s->NameOnCloud << ',' << s->Cost << ','
+            << static_cast<std::int32_t>(s->Status) << ',' << s->Difficulty << ',' << (s->IsHard ? "1" : "0")
+            << ',' << s->ProgressionRequirement << '\n';
     }
     return engine::WriteFileAtomically(path, out.str(), error, false);
 }

@@ -34,7 +34,8 @@ std::string_view TrimQuotes(std::string_view s) {
 
 }  // namespace
 
-std::optional<CSVParser::Table> CSVParser::ToTable(const std::optional<std::string>& csv, bool keepTitleRow, bool) {
+std::optional<CSVParser::Table> CSVParser::ToTable(const std::optional<std::string>& csv, bool keepTitleRow,
+                                                   bool) {
     if (!csv) {
         engine::log::Error("[CSV parser] Invalid CSV");
         return std::nullopt;

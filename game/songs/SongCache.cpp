@@ -9,7 +9,8 @@
 
 bool SongFilesPresent(const std::string& localName) {
     if (!SongStorage::IsPlainFileName(localName)) return false;
-    std::string chart = localName.substr(0, localName.find('.')) + std::string(SongStorage::ExtensionLevelData);
+    std::string chart =
+        localName.substr(0, localName.find('.')) + std::string(SongStorage::ExtensionLevelData);
     std::error_code ec;
     std::filesystem::path audioPath = SongStorage::LocalPathRaw() + localName;
     bool audio = std::filesystem::is_regular_file(audioPath, ec) &&

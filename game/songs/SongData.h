@@ -15,15 +15,15 @@ public:
     std::string ID;
     std::string Name;
     std::string Artist;
-    std::string FileName;                 // stem of the local files; must not contain a dot
+    std::string FileName;  // stem of the local files; must not contain a dot
     std::string FileExtension = ".mp3";
     std::string SceneName;
-    std::string NameOnCloud = kLocal;     // "local": never downloaded
-    std::int32_t Stars = 0;               // best stars, copied from the profile on each refresh
+    std::string NameOnCloud = kLocal;  // "local": never downloaded
+    std::int32_t Stars = 0;            // best stars, copied from the profile on each refresh
     std::int32_t Cost = 0;
     SongStates Status = SongStates::LockedByAds;
     SongStates Source = SongStates::LockedByAds;  // Status before the latest refresh
-    std::int32_t Difficulty = 0;          // sort key of the list
+    std::int32_t Difficulty = 0;                  // sort key of the list
     bool EndlessUnlocked = false;
     bool IsHard = false;
     std::int32_t ProgressionRequirement = 0;

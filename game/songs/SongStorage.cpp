@@ -15,9 +15,10 @@ void HandToCatalogue(const ClipPtr& clip) {
     if (AudioManager* catalogue = Persistent::Catalogue()) catalogue->Song = clip;
 }
 
-engine::Routine LoadFromDataFolder(std::string fileName, std::shared_ptr<ClipPtr> last, SongStorage::Done OnLoaded,
-                                   SongStorage::Failed OnFailed) {
-    std::shared_ptr<AudioFileRequest> request = SongStorage::GetAudioFromFile(SongStorage::LocalPath(), fileName);
+engine::Routine LoadFromDataFolder(std::string fileName, std::shared_ptr<ClipPtr> last,
+                                   SongStorage::Done OnLoaded, SongStorage::Failed OnFailed) {
+    std::shared_ptr<AudioFileRequest> request =
+        SongStorage::GetAudioFromFile(SongStorage::LocalPath(), fileName);
     // The condition holds a plain pointer: the request lives in this frame for as long as the wait.
     AudioFileRequest* pending = request.get();
     co_await engine::WaitUntil([pending] { return pending->IsDone(); });
@@ -71,11 +72,13 @@ bool SongStorage::IsPlainFileName(std::string_view fileName) {
     return true;
 }
 
-std::shared_ptr<AudioFileRequest> SongStorage::GetAudioFromFile(const std::string& path, const std::string& fileName) {
+std::shared_ptr<AudioFileRequest> SongStorage::GetAudioFromFile(const std::string& path,
+                                                                const std::string& fileName) {
     return AudioFileRequest::Start(path + fileName, std::string(FileName));
 }
 
-void SongStorage::GetAudioClip(engine::Component& host, std::string fileName, Done OnLoaded, Failed OnFailed) {
+void SongStorage::GetAudioClip(engine::Component& host, std::string fileName, Done OnLoaded,
+                               Failed OnFailed) {
     engine::log::Info("Get Clip");
     if (!IsPlainFileName(fileName)) {
         // A name from the database must not reach outside the data folder.
@@ -83,11 +86,14 @@ void SongStorage::GetAudioClip(engine::Component& host, std::string fileName, Do
         if (OnFailed) OnFailed();
         return;
     }
-    host.StartCoroutine(LoadFromDataFolder(std::move(fileName), last_, std::move(OnLoaded), std::move(OnFailed)));
+    host.StartCoroutine(
+        LoadFromDataFolder(std::move(fileName), last_, std::move(OnLoaded), std::move(OnFailed)));
 }
 
-void SongStorage::GetExternalAudioClip(engine::Component& host, std::shared_ptr<sdk::audioimport::AudioImporter> importer,
+void SongStorage::GetExternalAudioClip(engine::Component& host,
+                                       std::shared_ptr<sdk::audioimport::AudioImporter> importer,
                                        std::string path, Done OnLoaded, FailedWithMessage OnFailed) {
     engine::log::Info("Get Clip");
-    host.StartCoroutine(ImportExternal(std::move(importer), std::move(path), last_, std::move(OnLoaded), std::move(OnFailed)));
+    host.StartCoroutine(ImportExternal(std::move(importer), std::move(path), last_, std::move(OnLoaded),
+                                       std::move(OnFailed)));
 }

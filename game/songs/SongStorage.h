@@ -38,10 +38,12 @@ public:
     void GetAudioClip(engine::Component& host, std::string fileName, Done OnLoaded, Failed OnFailed);
     // Imports the file at the full path `path` with `importer` on `host`. Clips below 44100 Hz are
     // refused with the importer's sample-rate message; others are named after the file.
-    void GetExternalAudioClip(engine::Component& host, std::shared_ptr<sdk::audioimport::AudioImporter> importer,
-                              std::string path, Done OnLoaded, FailedWithMessage OnFailed);
+    void GetExternalAudioClip(engine::Component& host,
+                              std::shared_ptr<sdk::audioimport::AudioImporter> importer, std::string path,
+                              Done OnLoaded, FailedWithMessage OnFailed);
     // Starts loading path + fileName (a URL) in the background.
-    static std::shared_ptr<AudioFileRequest> GetAudioFromFile(const std::string& path, const std::string& fileName);
+    static std::shared_ptr<AudioFileRequest> GetAudioFromFile(const std::string& path,
+                                                              const std::string& fileName);
 
     // The last clip this object loaded.
     engine::audio::ClipPtr tempClip() const { return *last_; }

@@ -1,8 +1,8 @@
 #include "meta/components/EngineLogger.h"
 
-#include <mutex>
-
 #include <spdlog/sinks/base_sink.h>
+
+#include <mutex>
 
 #include "engine/core/Log.h"
 
@@ -10,7 +10,9 @@ namespace {
 // Looks the engine's logger up for every line: the engine may replace it (log::Init).
 class EngineSink : public spdlog::sinks::base_sink<std::mutex> {
 protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override { engine::log::Get().log(msg.level, msg.payload); }
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        engine::log::Get().log(msg.level, msg.payload);
+    }
     void flush_() override { engine::log::Get().flush(); }
 };
 }  // namespace

@@ -25,10 +25,14 @@ void ShopManager::Start() { StartCoroutine(MarkOwnedAtEndOfFrame()); }
 
 engine::Routine ShopManager::MarkOwnedAtEndOfFrame() {
     co_await engine::WaitForEndOfFrame();
-    if (Profile* profile = Profile::Current()) MarkOwnedItems(profile->ShopStorage.UnlockedSkinIDs);
-    else engine::log::Warning("[shop manager] No profile: owned items are not marked");
+    if (Profile* profile = Profile::Current())
+        MarkOwnedItems(profile->ShopStorage.UnlockedSkinIDs);
+    else
+        engine::log::Warning("[shop manager] No profile: owned items are not marked");
 }
 
-ShopManager* ShopManager::Current() { return Persistent::Instance ? Persistent::Instance->ShopManager.Get() : nullptr; }
+ShopManager* ShopManager::Current() {
+    return Persistent::Instance ? Persistent::Instance->ShopManager.Get() : nullptr;
+}
 
 }  // namespace Ravlune::Components

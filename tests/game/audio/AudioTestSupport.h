@@ -1,10 +1,10 @@
 #pragma once
 // Shared set-up of the player tests: the persistent root with the two players, a synthetic song
 // on the catalogue, and the virtual device.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "audio/AudioController.h"
 #include "core/GameManager.h"

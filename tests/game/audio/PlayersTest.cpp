@@ -31,7 +31,7 @@ TEST(MusicController, ADelayedStartWaitsTheDelayOverTheSpeedScaleThenRunsAtThatP
     h.Step(23);  // 0.383 s of 0.4
     EXPECT_EQ(Device().State(Music().Source()), engine::audio::SourceState::Scheduled);
     EXPECT_FLOAT_EQ(Music().CurrentPosition(), 2.0f) << "held at the start position";
-    h.Step(1);  // 0.4 s: starts on this frame's last sample
+    h.Step(1);   // 0.4 s: starts on this frame's last sample
     h.Step(60);  // one more second
     EXPECT_EQ(Device().State(Music().Source()), engine::audio::SourceState::Playing);
     EXPECT_NEAR(Music().CurrentPosition(), 2.0 + 1.25, 1e-3) << "1.25 s of clip per second";
@@ -93,7 +93,8 @@ TEST(MusicController, SoundOffSilencesTheMusicOnlyAndTheSongStillAdvances) {
     Music().PlaySong(0, false);
     h.Step(60);
     EXPECT_EQ(Music().Volume(), 0.0f);
-    EXPECT_NEAR(Music().CurrentPosition(), 1.0, 1e-3) << "gameplay timing does not depend on the sound setting";
+    EXPECT_NEAR(Music().CurrentPosition(), 1.0, 1e-3)
+        << "gameplay timing does not depend on the sound setting";
     EXPECT_EQ(Peak(), 0.0f) << "silence";
     Effects().Play("fx-tap");
     h.Step(1);

@@ -48,7 +48,8 @@ TEST(Boot, FirstStartGoesStraightIntoTheTutorialWithTheMenuSong) {
     EXPECT_EQ(c->Song->name, "alpha");
     EXPECT_EQ(game->Lives, 5);
     EXPECT_TRUE(engine::log::CapturedContains("RESET revive data"));
-    EXPECT_TRUE(std::filesystem::exists(h.DataDir() + "/rv-user-data.save")) << "the first start writes the profile";
+    EXPECT_TRUE(std::filesystem::exists(h.DataDir() + "/rv-user-data.save"))
+        << "the first start writes the profile";
     ASSERT_TRUE(Persistent::Instance->GameTheme);
     EXPECT_EQ(Persistent::Instance->GameTheme->name, "Midnight Mountains");
     EXPECT_EQ(Persistent::Instance->GameTheme->transform.parent(), &Persistent::Instance->transform());
@@ -98,7 +99,8 @@ TEST(Boot, ASongThatCannotBeSyncedShowsTheNoticeAndGoesOnWhenItIsRead) {
     Harness h(Options());
     Returning(h.DataDir(), "sg04-bravo");
     LoadRoot();
-    ASSERT_TRUE(h.StepUntil([] { return engine::SceneManager::GetSceneByName("OkMessage").isLoaded(); }, 200));
+    ASSERT_TRUE(
+        h.StepUntil([] { return engine::SceneManager::GetSceneByName("OkMessage").isLoaded(); }, 200));
     GameManager* game = Game();
     EXPECT_EQ(game->MessageBox.Title, "Failed");
     EXPECT_EQ(game->MessageBox.Content, "An error occurred while syncing data");
@@ -118,7 +120,8 @@ TEST(Boot, AMenuSongThatIsNoLongerInTheDatabaseFallsBackToTheFirstStartSong) {
     LoadRoot();
     engine::log::StartCapture();
     ASSERT_TRUE(h.StepUntil([] { return ActiveScene() == "Menu"; }, 400));
-    EXPECT_TRUE(engine::log::CapturedContains("The menu song sg77-removed is not in the song database; playing sg01-firstlight"));
+    EXPECT_TRUE(engine::log::CapturedContains(
+        "The menu song sg77-removed is not in the song database; playing sg01-firstlight"));
     engine::log::StopCapture();
     ASSERT_NE(Catalogue()->Song, nullptr);
     EXPECT_EQ(Catalogue()->Song->name, "alpha");

@@ -15,7 +15,8 @@ using engine::testkit::Harness;
 
 namespace {
 const std::string kHeader =
-    "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,progression\n";
+    "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,"
+    "progression\n";
 
 std::vector<std::string> Ids() {
     std::vector<std::string> ids;
@@ -66,7 +67,8 @@ TEST(Catalogue, AMissingDatabaseLeavesTheListEmpty) {
 }
 
 TEST(Catalogue, ARepeatedIdKeepsTheFirstSongOfTheList) {
-    ResourceCopy res(kHeader + "sg05-twin,Second,B,b,.mp3,S,local,0,2,5,0,0\n" + "sg05-twin,First,B,a,.mp3,S,local,0,2,4,0,0\n" +
+    ResourceCopy res(kHeader + "sg05-twin,Second,B,b,.mp3,S,local,0,2,5,0,0\n" +
+                     "sg05-twin,First,B,a,.mp3,S,local,0,2,4,0,0\n" +
                      "sg01-firstlight,Alpha,B,alpha,.mp3,S,local,0,2,1,0,0\n");
     Harness h(Options(res.Dir()));
     LoadRoot();
@@ -167,13 +169,15 @@ TEST(Catalogue, SetCurrentSongMovesTheIndexAndLoadsOnlyWhenAsked) {
     EXPECT_EQ(c->Song, nullptr) << "no callback, no load";
 
     bool failed = false;
-    c->SetCurrentSongTo(5, [] {}, [&] { failed = true; });
+    c->SetCurrentSongTo(
+        5, [] {}, [&] { failed = true; });
     EXPECT_EQ(c->CurrentSong, 2) << "an index outside the list changes nothing";
     EXPECT_TRUE(failed);
 
     engine::log::StartCapture();
     bool loaded = false;
-    c->SetCurrentSongTo("alpha", [&] { loaded = true; }, nullptr);
+    c->SetCurrentSongTo(
+        "alpha", [&] { loaded = true; }, nullptr);
     EXPECT_TRUE(loaded) << "a resource song loads within the call";
     EXPECT_EQ(c->CurrentSong, 1);
     ASSERT_NE(c->Song, nullptr);
@@ -182,7 +186,8 @@ TEST(Catalogue, SetCurrentSongMovesTheIndexAndLoadsOnlyWhenAsked) {
     EXPECT_TRUE(engine::log::CapturedContains("Success: 1"));
     engine::log::StopCapture();
 
-    c->SetCurrentSongTo("Alpha", [] { FAIL() << "file names are case-sensitive"; }, nullptr);
+    c->SetCurrentSongTo(
+        "Alpha", [] { FAIL() << "file names are case-sensitive"; }, nullptr);
     EXPECT_EQ(c->CurrentSong, 1);
     c->CurrentSong = 0;
     loaded = false;
@@ -200,7 +205,8 @@ TEST(Catalogue, ExportWritesTheHeaderAndEveryRowAndReadsBackTheSame) {
     auto text = engine::ReadTextFile(path);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->substr(0, text->find('\n') + 1), kHeader);
-    EXPECT_NE(text->find("\nsg04-bravo,Bravo Tone,Fixture Band,bravo,.mp3,Song04,bravo,150,2,1,1,2\n"), std::string::npos)
+    EXPECT_NE(text->find("\nsg04-bravo,Bravo Tone,Fixture Band,bravo,.mp3,Song04,bravo,150,2,1,1,2\n"),
+              std::string::npos)
         << "the export records the player's unlock as Unlocked (2):\n"
         << *text;
     auto table = CSVParser::ToTable(text, false, false);

@@ -172,7 +172,8 @@ TEST(ClipStorage, ThePlayersOwnFilesAreImportedByTheirRate) {
     };
     const Case cases[] = {
         {"My Tune.mp3", true, "My Tune", nullptr},
-        {"low22050.mp3", false, nullptr, "Unsupported audio. Please make sure your song has the sample rate from 44100Hz."},
+        {"low22050.mp3", false, nullptr,
+         "Unsupported audio. Please make sure your song has the sample rate from 44100Hz."},
         {"notes.mp3", false, nullptr, nullptr},
         {"missing.mp3", false, nullptr, nullptr},
     };
@@ -199,8 +200,10 @@ TEST(ClipStorage, ThePlayersOwnFilesAreImportedByTheirRate) {
         } else {
             EXPECT_EQ(o.failed, 1) << c.file;
             EXPECT_EQ(Catalogue()->Song, previous) << c.file;
-            if (c.message) EXPECT_EQ(o.message, c.message);
-            else EXPECT_FALSE(o.message.empty()) << c.file << ": the importer says why";
+            if (c.message)
+                EXPECT_EQ(o.message, c.message);
+            else
+                EXPECT_FALSE(o.message.empty()) << c.file << ": the importer says why";
         }
     }
 }

@@ -8,7 +8,8 @@
 namespace {
 
 const std::string kHeader =
-    "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,progression";
+    "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,"
+    "progression";
 const std::string kRowA = "sg01-a,Alpha,Band,alpha,.mp3,Song01,local,0,2,1,0,0";
 const std::string kRowB = "sg02-b,Bravo,Band,bravo,.mp3,Song02,bravo,150,1,2,1,3";
 
@@ -113,11 +114,15 @@ TEST(SongData, LockStatesAndHardFlagFromTheirNumbers) {
         int status;
         bool isHard;
     };
-    const Case cases[] = {{"0", "1", 0, true}, {"1", "0", 1, false}, {"2", "2", 2, false},
-                          {"100", "-1", 100, false}, {"7", " 1 ", 7, true}};
+    const Case cases[] = {{"0", "1", 0, true},
+                          {"1", "0", 1, false},
+                          {"2", "2", 2, false},
+                          {"100", "-1", 100, false},
+                          {"7", " 1 ", 7, true}};
     for (const Case& c : cases) {
         SongData s;
-        ASSERT_TRUE(s.Import(Cells(std::string("id,n,a,f,.mp3,S,local,0,") + c.unlock + ",1," + c.hard + ",0")));
+        ASSERT_TRUE(
+            s.Import(Cells(std::string("id,n,a,f,.mp3,S,local,0,") + c.unlock + ",1," + c.hard + ",0")));
         EXPECT_EQ(static_cast<int>(s.Status), c.status) << c.unlock;
         EXPECT_EQ(s.IsHard, c.isHard) << c.hard;
     }
@@ -130,10 +135,23 @@ TEST(SongData, LockStatesAndHardFlagFromTheirNumbers) {
 
 TEST(SongData, NumbersAcceptSignsAndWhiteSpaceOnly) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"12", 12},       {" 12 ", 12},   {"+5", 5},         {"-3", -3},           {"7\r", 7},
-        {"\t9\n", 9},     {"", {}},       {" ", {}},         {"1.5", {}},          {"12a", {}},
-        {"--1", {}},      {"+", {}},      {"0x10", {}},      {"2147483647", 2147483647},
-        {"2147483648", {}}, {"-2147483648", -2147483647 - 1}, {"99999999999999999999", {}},
+        {"12", 12},
+        {" 12 ", 12},
+        {"+5", 5},
+        {"-3", -3},
+        {"7\r", 7},
+        {"\t9\n", 9},
+        {"", {}},
+        {" ", {}},
+        {"1.5", {}},
+        {"12a", {}},
+        {"--1", {}},
+        {"+", {}},
+        {"0x10", {}},
+        {"2147483647", 2147483647},
+        {"2147483648", {}},
+        {"-2147483648", -2147483647 - 1},
+        {"99999999999999999999", {}},
     };
     for (auto& [text, expected] : cases) {
         std::int32_t v = -77;

@@ -14,10 +14,24 @@ using namespace songs_test;
 
 namespace {
 const char* const kEffectIds[] = {
-    "fx-dialog-open",   "fx-interface-change", "fx-purchase",          "fx-equip",       "fx-favorite-add",
-    "fx-favorite-remove", "fx-single-coin",    "fx-several-coins",     "fx-gem-count",   "fx-star-archieved",
-    "fx-perfect",       "fx-tap",              "fx-count",             "fx-pause",       "fx-dead",
-    "fx-progress-milestone", "fx-firework-whistle", "fx-firework-explode",
+    "fx-dialog-open",
+    "fx-interface-change",
+    "fx-purchase",
+    "fx-equip",
+    "fx-favorite-add",
+    "fx-favorite-remove",
+    "fx-single-coin",
+    "fx-several-coins",
+    "fx-gem-count",
+    "fx-star-archieved",
+    "fx-perfect",
+    "fx-tap",
+    "fx-count",
+    "fx-pause",
+    "fx-dead",
+    "fx-progress-milestone",
+    "fx-firework-whistle",
+    "fx-firework-explode",
 };
 }  // namespace
 
@@ -29,7 +43,8 @@ TEST(ShippedContent, AReturningPlayerReachesTheMenuHearingTheMenuSong) {
     h.Step(3);
     AudioManager* c = Catalogue();
     EXPECT_GE(c->Songs.size(), 8u);
-    for (std::size_t i = 1; i < c->Songs.size(); ++i) EXPECT_LE(c->Songs[i - 1]->Difficulty, c->Songs[i]->Difficulty);
+    for (std::size_t i = 1; i < c->Songs.size(); ++i)
+        EXPECT_LE(c->Songs[i - 1]->Difficulty, c->Songs[i]->Difficulty);
     ASSERT_NE(c->Song, nullptr);
     EXPECT_EQ(c->Song->name, "firstlight");
     EXPECT_EQ(c->Song->sampleRate, 44100);

@@ -43,7 +43,8 @@ GameManager* Game() { return Persistent::Game(); }
 
 bool StepUntilCatalogueReady(engine::testkit::Harness& h) {
     // The id table is filled after the third wait of the start-up; the list refresh follows it.
-    return h.StepUntil([] { return Catalogue() && Catalogue()->GetSongByID("sg01-firstlight") != nullptr; }, 200) &&
+    return h.StepUntil([] { return Catalogue() && Catalogue()->GetSongByID("sg01-firstlight") != nullptr; },
+                       200) &&
            (h.Step(20), true);
 }
 
