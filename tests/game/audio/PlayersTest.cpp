@@ -185,3 +185,27 @@ TEST(MusicAndEffects, NothingClipsWithEffectsOverAFullSong) {
     EXPECT_LE(peak, 1.0f);
     EXPECT_GT(peak, 0.5f);
 }
+
+TEST(MusicController, LoadingTheSettingsSwitchesTheMusicOnOrOff) {
+    Harness h(Options());
+    LoadRootWithSong();
+    ASSERT_EQ(Music().Volume(), 1.0f);
+    engine::Settings::SetInt("Sound", 0);
+    Persistent::Game()->LoadSetting();
+    EXPECT_FALSE(Persistent::Game()->SoundOn);
+    EXPECT_EQ(Music().Volume(), 0.0f);
+    engine::Settings::SetInt("Sound", 1);
+    Persistent::Game()->LoadSetting();
+    EXPECT_EQ(Music().Volume(), 1.0f);
+}
+
+TEST(MusicController, SceneChangesDoNotStopTheMusic) {
+    Harness h(Options());
+    LoadRootWithSong();
+    Music().PlaySong(0, true);
+    h.Step(30);
+    ASSERT_EQ(engine::SceneManager::LoadSceneNow("Menu"), "");
+    h.Step(30);
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_NEAR(Music().CurrentPosition(), 1.0, 1e-3);
+}
