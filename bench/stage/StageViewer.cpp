@@ -1,0 +1,77 @@
+// The stage by hand: boots the game as it starts (the first scene, its persistent root and
+// services), and once the menu is up opens a stage scene (InGame by default). In a window the
+// mouse drives the avatar; headless, a scripted sweep drags it, and a screenshot can be taken.
+//
+//     stage_viewer [--scene InGame] [--window 540x960] [--headless --frames 600 --screenshot shot.png]
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/GraphicsSystem.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Backend.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Ravlune stage viewer"};
+    std::string scene = "InGame", window = "540x960", screenshot, dataDir;
+    bool headless = false;
+    long long frames = -1, shotFrame = -1, seed = 1;
+    app.add_option("--scene", scene, "The stage scene to open");
+    app.add_option("--window", window, "WIDTHxHEIGHT");
+    app.add_flag("--headless", headless, "No window; a scripted drag moves the avatar");
+    app.add_option("--frames", frames, "Stop after N frames");
+    app.add_option("--screenshot", screenshot, "Draw a frame to this PNG file");
+    app.add_option("--shot-frame", shotFrame, "The frame to draw (default: the last)");
+    app.add_option("--data-dir", dataDir, "The persistent data folder");
+    app.add_option("--seed", seed, "Seed of the game's random numbers");
+    CLI11_PARSE(app, argc, argv);
+
+    engine::log::Init("");
+    engine::EngineConfig c;
+    c.headless = headless;
+    if (std::sscanf(window.c_str(), "%dx%d", &c.width, &c.height) != 2) return 2;
+    c.resourceDir = RAVLUNE_RESOURCE_DIR;
+    c.dataDir = dataDir;
+    c.seed = static_cast<std::uint64_t>(seed);
+    c.seedGiven = true;
+    std::string error;
+    if (!engine::Engine::Init(c, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    engine::GraphicsSystem::Install();
+    std::string err = engine::SceneManager::LoadSceneNow("Boot");
+    if (!err.empty()) {
+        std::fprintf(stderr, "%s\n", err.c_str());
+        return 1;
+    }
+    if (headless && frames < 0) frames = 900;
+    if (shotFrame < 0) shotFrame = frames - 1;
+    bool opened = false;
+    long long openedAt = -1;
+    for (long long i = 0; frames < 0 || i < frames; ++i) {
+        std::string active = engine::SceneManager::GetActiveScene().name();
+        if (!opened && active.rfind("Menu", 0) == 0) {
+            engine::SceneManager::LoadSceneAsync(scene);
+            opened = true;
+            openedAt = i;
+        }
+        if (headless && opened && i > openedAt + 100) {
+            // A slow sweep from side to side, as a finger would drag.
+            long long t = i - openedAt - 100;
+            engine::InputEvent e;
+            e.pointerId = 1;
+            e.position = {c.width * (0.5f + 0.35f * std::sin(static_cast<float>(t) / 45.0f)), c.height * 0.8f};
+            e.kind = t == 1 ? engine::InputEvent::Kind::PointerDown : engine::InputEvent::Kind::PointerMove;
+            engine::Engine::Headless()->PushEvent(e);
+        }
+        if (!screenshot.empty() && i == shotFrame) engine::Engine::RequestScreenshot(screenshot);
+        if (!engine::Engine::RunFrame()) break;
+    }
+    engine::Engine::Shutdown();
+    return 0;
+}
