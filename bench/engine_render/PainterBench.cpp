@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MeshBuilder.h"
+#include "engine/platform/Backend.h"
 #include "engine/render/Painter.h"
 
 namespace engine {
@@ -74,27 +75,55 @@ void BM_TessellateConcavePolygons(benchmark::State& state) {
 BENCHMARK(BM_TessellateConcavePolygons);
 
 // One gameplay-like picture: background, 36 glowing blocks, 200 bullets, the avatar, the HUD.
+void DrawStageFrame(Painter& p) {
+    p.FillVerticalGradient({0, 0, kW, kH}, {0.1f, 0.05f, 0.2f, 1}, {0.05f, 0.15f, 0.35f, 1});
+    for (int i = 0; i < 36; ++i) {
+        const Vec2 c{30.0f + (i % 9) * 60.0f, 150.0f + (i / 9) * 180.0f};
+        p.FillRadialGlow(c, 50, {1, 0.3f, 0.6f, 0.5f});
+        p.FillRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, {0.6f, 0.2f, 0.4f, 1});
+        p.StrokeRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, 2.5f, {1, 0.7f, 0.85f, 1});
+    }
+    for (int i = 0; i < 200; ++i) p.FillCircle({(i * 37) % kW * 1.0f, (i * 53) % kH * 1.0f}, 6, {1, 1, 0.6f, 1});
+    p.FillRadialGlow({270, 800}, 70, {1, 0.9f, 0.5f, 0.6f});
+    p.FillCircle({270, 800}, 13, Color::White());
+    p.DrawText("12 480", {500, 30}, 30, Color::White(), TextAlign::Right);
+    p.DrawText("Midnight Mountains", {270, 110}, 22, Color::White(), TextAlign::Center);
+}
+
 void BM_StageFrameSoftware(benchmark::State& state) {
     SoftwareTarget t;
-    Painter& p = *t.painter;
     for (auto _ : state) {
-        p.FillVerticalGradient({0, 0, kW, kH}, {0.1f, 0.05f, 0.2f, 1}, {0.05f, 0.15f, 0.35f, 1});
-        for (int i = 0; i < 36; ++i) {
-            const Vec2 c{30.0f + (i % 9) * 60.0f, 150.0f + (i / 9) * 180.0f};
-            p.FillRadialGlow(c, 50, {1, 0.3f, 0.6f, 0.5f});
-            p.FillRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, {0.6f, 0.2f, 0.4f, 1});
-            p.StrokeRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, 2.5f, {1, 0.7f, 0.85f, 1});
-        }
-        for (int i = 0; i < 200; ++i)
-            p.FillCircle({(i * 37) % kW * 1.0f, (i * 53) % kH * 1.0f}, 6, {1, 1, 0.6f, 1});
-        p.FillRadialGlow({270, 800}, 70, {1, 0.9f, 0.5f, 0.6f});
-        p.FillCircle({270, 800}, 13, Color::White());
-        p.DrawText("12 480", {500, 30}, 30, Color::White(), TextAlign::Right);
-        p.DrawText("Midnight Mountains", {270, 110}, 22, Color::White(), TextAlign::Center);
+        DrawStageFrame(*t.painter);
         SDL_RenderFlush(t.renderer);
     }
 }
 BENCHMARK(BM_StageFrameSoftware)->Unit(benchmark::kMillisecond);
+
+// The same frame in a window, presented without vsync (needs a display; under Xvfb the renderer
+// is OpenGL on Mesa's llvmpipe, which draws on the processor).
+void BM_StageFrameWindow(benchmark::State& state) {
+    if (!DisplayAvailable()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    BackendOptions o;
+    o.fontPath = RAVLUNE_RESOURCE_DIR "/fonts/DejaVuSans.ttf";
+    o.vsync = false;
+    std::string error;
+    auto window = CreateWindowBackend(o, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<InputEvent> events;
+    for (auto _ : state) {
+        window->PollEvents(events);
+        events.clear();
+        DrawStageFrame(*window->BeginFrame());
+        window->EndFrame();
+    }
+}
+BENCHMARK(BM_StageFrameWindow)->Unit(benchmark::kMillisecond);
 
 // The stage frame's parts on their own: 0 background, 1 blocks' glows, 2 blocks, 3 bullets.
 void BM_StagePartSoftware(benchmark::State& state) {
