@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -38,7 +39,8 @@ std::string EventsFilePath(const std::string& dataFolder, const std::string& fil
     return dataFolder + "/" + fileName;
 }
 
-Analytics::Analytics(AnalyticsOptions options) : file_(EventsFilePath(options.dataFolder, options.fileName)) {
+Analytics::Analytics(AnalyticsOptions options)
+    : file_(EventsFilePath(options.dataFolder, options.fileName)), maxFileBytes_(options.maxFileBytes) {
     if (!options.collectorUrl.empty() && Collector::IsValidUrl(options.collectorUrl)) {
         CollectorOptions c;
         c.url = options.collectorUrl;
@@ -83,6 +85,9 @@ void Analytics::SetUserProperty(const std::string& name, const std::string& valu
 
 void Analytics::Append(const std::string& line) {
     if (!out_.is_open()) {
+        std::error_code ec;
+        if (std::filesystem::file_size(file_, ec) > maxFileBytes_ && !ec)
+            std::filesystem::rename(file_, file_ + ".1", ec);  // on failure the file just grows on
         out_.open(file_, std::ios::app | std::ios::binary);
         if (!out_.is_open()) throw std::runtime_error("cannot open " + file_);
     }

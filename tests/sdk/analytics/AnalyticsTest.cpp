@@ -83,6 +83,26 @@ TEST(Analytics, AppendsToWhatEarlierRunsRecorded) {
     EXPECT_EQ(lines[1]["event"], "second");
 }
 
+TEST(Analytics, AFullFileIsMovedAsideOnce) {
+    TestFolder dir;
+    const std::string file = EventsFilePath(dir.path);
+    std::ofstream(file) << std::string(100, 'x') << '\n';
+    std::ofstream(file + ".1") << "older\n";
+    AnalyticsOptions o = Options(dir.path);
+    o.maxFileBytes = 90;  // below the filler, above one event line
+    for (int run = 0; run < 2; ++run) {
+        Analytics a(o);
+        a.SetAnalyticsCollectionEnabled(true);
+        a.LogEvent("run" + std::to_string(run));
+    }
+    EXPECT_EQ(ReadLines(file + ".1"), std::vector<std::string>{std::string(100, 'x')})
+        << "the full file replaced the older one";
+    auto lines = Events(file);
+    ASSERT_EQ(lines.size(), 2u) << "a file below the limit is appended to";
+    EXPECT_EQ(lines[0]["event"], "run0");
+    EXPECT_EQ(lines[1]["event"], "run1");
+}
+
 TEST(Analytics, NamesAreValidated) {
     const std::pair<std::string, bool> cases[] = {
         {"song_start", true},

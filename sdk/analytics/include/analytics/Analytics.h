@@ -4,6 +4,7 @@
 // and, when a collector address is given, also forwarded to it. Nothing is recorded until
 // collection is enabled. Use from one thread (the main loop).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -23,6 +24,9 @@ struct AnalyticsOptions {
     std::string dataFolder;                  // where the events file lives
     std::string fileName = kEventsFileName;  // a plain file name inside dataFolder
     std::string collectorUrl;                // empty: no collector
+    // A file that has grown beyond this when the client opens it is moved to `<file>.1` (replacing
+    // the one before), so the data folder holds at most about twice this much.
+    std::uintmax_t maxFileBytes = 8u << 20;
 };
 
 // `dataFolder` + "/" + `fileName`.
@@ -53,6 +57,7 @@ private:
     void Append(const std::string& line);
 
     std::string file_;
+    std::uintmax_t maxFileBytes_;
     std::ofstream out_;
     std::unique_ptr<Collector> collector_;
     std::map<std::string, std::string> userProperties_;
