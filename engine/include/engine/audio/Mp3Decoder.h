@@ -1,7 +1,8 @@
 #pragma once
 // MP3 (and MPEG layer 1/2) decoding with libmpg123, gapless: the encoder's delay and padding that
-// the LAME/Xing header records are removed, so a sound at time t in the source is at time t in the
-// clip. ID3v1/ID3v2 tags are skipped. A file cut short decodes to the frames that are complete.
+// the LAME/Xing header records are removed (MPEG-1 streams, 32-48 kHz; mpg123 leaves MPEG-2 ones
+// as they are), so a sound at time t in the source is at time t in the clip. ID3v1/ID3v2 tags are
+// skipped. A file cut short decodes to the frames that are complete.
 #include <cstdint>
 #include <span>
 #include <string>
