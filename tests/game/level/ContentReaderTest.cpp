@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ChartWriter.h"
 #include "engine/core/Log.h"
@@ -28,6 +29,15 @@ void WriteChart(const std::string& path, std::vector<std::uint32_t> beats, doubl
     for (auto b : beats) easy.notes.push_back({b * 480, 120, 60, 100});
     std::string error;
     ASSERT_TRUE(chartwriter::WriteChartFile(path, 480, {{0, bpm}}, {easy}, error)) << error;
+}
+
+// The analysis runs on a worker thread: step frames until it reports, giving the worker real time.
+bool StepUntilDone(testkit::Harness& h, const bool& done) {
+    for (int i = 0; i < 30000 && !done; ++i) {
+        h.Step();
+        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done;
 }
 
 ContentReader* MakeReader() { return World::CreateGameObject("Loader")->AddComponent<ContentReader>(); }
@@ -132,7 +142,7 @@ TEST(ContentReader, AnalysisBuildsTheLevelAndAChartReplacesIt) {
     std::vector<float> progress;
     bool done = false;
     r->AnalyzeSong(Clip(pcm), [&](float p) { progress.push_back(p); }, [&] { done = true; });
-    ASSERT_TRUE(h.StepUntil([&] { return done; }, 600));
+    ASSERT_TRUE(StepUntilDone(h, done));
     ASSERT_EQ(r->LevelData().size(), 4u);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(r->LevelData()[k].timeAppear, 0.5 + 0.5 * k, 0.03);
     for (float p : progress) EXPECT_TRUE(p >= 0 && p <= 1);
@@ -144,6 +154,6 @@ TEST(ContentReader, AnalysisBuildsTheLevelAndAChartReplacesIt) {
 
     done = false;
     r->AnalyzeSong(Clip(std::vector<float>(44100, 0.0f)), nullptr, [&] { done = true; });
-    ASSERT_TRUE(h.StepUntil([&] { return done; }, 600));
+    ASSERT_TRUE(StepUntilDone(h, done));
     EXPECT_TRUE(r->LevelData().empty()) << "silence has no onsets, and still completes";
 }
