@@ -59,6 +59,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshMetrics();
+            if (e.type == SDL_RENDER_DEVICE_RESET) painter_->RecreateTextures();
             mapper_.Map(e, out);
         }
     }

@@ -299,6 +299,14 @@ void Painter::SetClip(std::optional<RectF> clip) {
     if (!impl_->hideAll) SDL_RenderSetClipRect(impl_->renderer, &r);
 }
 
+void Painter::RecreateTextures() {
+    impl_->text.DropTextures();
+    if (impl_->glow) SDL_DestroyTexture(impl_->glow);
+    impl_->glow = nullptr;
+    impl_->glowFailed = false;
+    impl_->textures.ReloadAll();
+}
+
 TextCacheStats Painter::GetTextCacheStats() const { return impl_->text.Stats(); }
 
 void Painter::SetTextCacheLimits(std::size_t maxEntries, std::size_t maxBytes) {

@@ -215,6 +215,13 @@ Vec2 TextCache::Measure(std::string_view utf8, int pixelSize, FontStyle style) {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+void TextCache::DropTextures() {
+    for (Entry& e : entries_) SDL_DestroyTexture(e.texture.texture);
+    entries_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
 TextCacheStats TextCache::Stats() const { return {entries_.size(), bytes_, hits_, misses_}; }
 
 void TextCache::SetLimits(std::size_t maxEntries, std::size_t maxBytes) {

@@ -35,6 +35,8 @@ public:
     // Size the text would take, without creating a texture for single-line text.
     Vec2 Measure(std::string_view utf8, int pixelSize, FontStyle style = FontStyle::Regular);
     void SetBoldFont(std::string path);
+    // Drops every rendered string (they are rendered again when next drawn).
+    void DropTextures();
 
     TextCacheStats Stats() const;
     void SetLimits(std::size_t maxEntries, std::size_t maxBytes);

@@ -31,6 +31,18 @@ void TextureStore::Unload(TextureId id) {
     std::erase_if(byPath_, [id](const auto& kv) { return kv.second == id; });
 }
 
+void TextureStore::ReloadAll() {
+    for (const auto& [path, id] : byPath_) {
+        SDL_DestroyTexture(textures_[id - 1]);
+        textures_[id - 1] = IMG_LoadTexture(renderer_, path.c_str());
+        if (textures_[id - 1]) {
+            SDL_SetTextureBlendMode(textures_[id - 1], SDL_BLENDMODE_BLEND);
+        } else {
+            log::Warning("[Painter] cannot load picture '" + path + "' again: " + IMG_GetError());
+        }
+    }
+}
+
 SDL_Texture* TextureStore::Find(TextureId id) const {
     return (id == 0 || id > textures_.size()) ? nullptr : textures_[id - 1];
 }

@@ -19,6 +19,8 @@ public:
 
     TextureId Load(const std::string& path);
     void Unload(TextureId id);
+    // Loads every picture again from its file, keeping its id (after the device lost them).
+    void ReloadAll();
     SDL_Texture* Find(TextureId id) const;
 
 private:

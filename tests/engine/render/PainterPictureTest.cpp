@@ -97,6 +97,22 @@ TEST_F(PainterPicture, RotationTurnsAboutTheCentre) {
     ExpectNear(At(70, 80), {0, 128, 0, 255}, 3);
 }
 
+TEST_F(PainterPicture, RecreatedTexturesKeepTheirIdsAndDrawAsBefore) {
+    const TextureId id = painter_->LoadTexture(WriteTestPicture());
+    painter_->DrawText("Lives", {100, 100}, 20, Color::White());
+    painter_->RecreateTextures();
+    EXPECT_EQ(painter_->GetTextCacheStats().entries, 0u);
+    EXPECT_EQ(painter_->TextureSize(id), (Vec2{4, 2}));
+
+    painter_->Clear(Color::Black());
+    painter_->DrawTexture(id, {0, 0, 80, 40});
+    painter_->FillRadialGlow({150, 120}, 20, Color::White());
+    painter_->DrawText("Lives", {100, 60}, 20, Color::White());
+    ExpectNear(At(10, 20), {255, 0, 0, 255}, 1);
+    EXPECT_GT(At(150, 120)[0], 200);
+    EXPECT_GT(LitPixels(100, 60, 160, 85), 20);
+}
+
 TEST_F(PainterPicture, MissingOrUnloadedTexturesDrawNothing) {
     EXPECT_EQ(painter_->LoadTexture((dir_ / "missing.png").string()), 0u);
     const TextureId id = painter_->LoadTexture(WriteTestPicture());

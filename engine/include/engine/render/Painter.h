@@ -79,6 +79,10 @@ public:
     // draws everywhere again. Clear ignores the clip.
     void SetClip(std::optional<RectF> clip);
 
+    // After the graphics device lost its textures (SDL_RENDER_DEVICE_RESET, e.g. a phone app
+    // coming back): pictures are loaded again under the same ids, text and glow are remade.
+    void RecreateTextures();
+
     // The rendered-text cache keeps at most maxEntries strings and maxBytes of pixels
     // (defaults 256 and 32 MiB), dropping the least recently drawn first.
     TextCacheStats GetTextCacheStats() const;
