@@ -18,6 +18,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/testing/Harness.h"
+#include "stage/obstacles/SafeLine.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ public:
     float phase = 0;
     void Update() override {
         float t = static_cast<float>(engine::Time::TimeSinceStart()) + phase;
-        transform().localPosition = {2.6f * std::sin(t * 1.3f), -4.5f + 3.0f * std::sin(t * 0.7f), 0};
+        transform().localPosition = {2.6f * std::sin(t * 1.3f), -1.0f + 5.0f * std::sin(t * 0.7f), 0};
     }
 };
 
@@ -73,10 +74,13 @@ struct Stage {
         engine::Prefab line = engine::Resources::LoadTemplate("Prefabs/SafeLine");
         engine::Prefab block = engine::Resources::LoadTemplate("Prefabs/Block");
         for (int l = 0; l < 60; ++l) {
-            auto* lineObject = engine::World::Instantiate(line, engine::Vec3(0, -6.0f + 14.0f * l / 60.0f, 0), 0.0f);
+            // Held between the blocks' entrance and exit heights, so all 540 stay on the field.
+            auto* lineObject = engine::World::Instantiate(line, engine::Vec3(0, -1.9f + 9.8f * l / 60.0f, 0), 0.0f);
+            lineObject->GetComponent<SafeLine>()->Velocity = 0;
             for (int b = 0; b < 9; ++b) {
                 auto* bo = engine::World::Instantiate(block, engine::Vec3(-2.4f + 0.6f * b, 0, 0), 0.0f, &lineObject->transform);
                 bo->transform.localPosition = {-2.4f + 0.6f * b, 0, 0};
+                lineObject->GetComponent<SafeLine>()->Children.push_back(bo);
             }
         }
         for (int i = 0; i < bullets; ++i) {

@@ -1,5 +1,6 @@
 #include "stage/effects/BeatScaleAnim.h"
 
+#include "engine/core/World.h"
 #include "stage/anim/Animator.h"
 
 ENGINE_REGISTER_COMPONENT(BeatScaleAnim)
