@@ -62,6 +62,28 @@ void Collider2D::RefreshBody() {
     w.Register(this);
 }
 
+void Collider2D::WorldBounds(Vec2& center, float& radius) const {
+    physics::WorldShape s = WorldShape();
+    center = s.center;
+    radius = s.radius;
+}
+
+void CircleCollider2D::WorldBounds(Vec2& center, float& r) const {
+    const Transform& t = transform();
+    Vec3 s = t.lossyScale();
+    Vec3 p = t.position();
+    center = offset.x == 0 && offset.y == 0 ? p.xy() : PlacementOf(*this).Apply(offset);
+    r = radius * std::max(std::fabs(s.x), std::fabs(s.y));
+}
+
+void BoxCollider2D::WorldBounds(Vec2& center, float& r) const {
+    const Transform& t = transform();
+    Vec3 s = t.lossyScale();
+    Vec3 p = t.position();
+    center = offset.x == 0 && offset.y == 0 ? p.xy() : PlacementOf(*this).Apply(offset);
+    r = 0.5f * Vec2{size.x * s.x, size.y * s.y}.Length();
+}
+
 void CircleCollider2D::DeclareFields(FieldList<CircleCollider2D>& f) {
     f.Inherit<Collider2D>().Add("radius", &CircleCollider2D::radius);
 }

@@ -130,17 +130,18 @@ void PhysicsWorld::FindPairs(std::vector<std::uint64_t>& out) {
     // Bounding circles of the others; the exact shape only for those that pass.
     bounds_.resize(no);
     otherShapes_.resize(no);
-    for (std::size_t k = 0; k < no; ++k) {
-        physics::WorldShape s = others[k]->WorldShape();
-        bounds_[k] = {s.center, s.radius};
-        otherShapes_[k] = s;
-    }
+    otherReady_.assign(no, 0);
+    for (std::size_t k = 0; k < no; ++k) others[k]->WorldBounds(bounds_[k].c, bounds_[k].r);
     auto test = [&](std::size_t i, std::size_t k) {
         const Bound& bo = bounds_[k];
         const auto& bs = bodyShapes_[i];
         float r = bo.r + bs.radius;
         if ((bo.c - bs.center).SqrLength() > r * r) return;
         ++stats.candidatePairs;
+        if (!otherReady_[k]) {
+            otherShapes_[k] = others[k]->WorldShape();
+            otherReady_[k] = 1;
+        }
         if (physics::Overlap(bs, otherShapes_[k])) out.push_back(Key(bodyColliders[i]->proxy_, others[k]->proxy_));
     };
 

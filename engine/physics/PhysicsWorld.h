@@ -48,7 +48,8 @@ private:
     // Scratch buffers reused every step.
     std::vector<physics::WorldShape> bodyShapes_;
     std::vector<Bound> bounds_;
-    std::vector<physics::WorldShape> otherShapes_;
+    std::vector<physics::WorldShape> otherShapes_;   // filled only for candidates
+    std::vector<std::uint8_t> otherReady_;
     std::vector<int> cellStart_, cellItems_, big_, fill_, scratchCells_;
     std::vector<Rigidbody2D*> scratchBodies_;
     std::vector<std::uint64_t> scratch_, enters_, exits_;

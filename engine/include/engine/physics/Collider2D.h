@@ -26,6 +26,8 @@ public:
     Rigidbody2D* attachedRigidbody() const;
     // The shape in world space, from the transform's world position, rotation and scale.
     virtual physics::WorldShape WorldShape() const = 0;
+    // A circle around the shape in world space, cheaper than the shape (the step's first test).
+    virtual void WorldBounds(Vec2& center, float& radius) const;
     // Whether a world point lies inside (or on) the shape.
     bool OverlapPoint(Vec2 world) const;
 
@@ -51,6 +53,7 @@ public:
     float radius = 0.5f;
     static void DeclareFields(FieldList<CircleCollider2D>& f);
     physics::WorldShape WorldShape() const override;
+    void WorldBounds(Vec2& center, float& radius) const override;
 };
 
 // A rectangle of `size` centred on the offset, turned and scaled with the object.
@@ -60,6 +63,7 @@ public:
     Vec2 size{1, 1};
     static void DeclareFields(FieldList<BoxCollider2D>& f);
     physics::WorldShape WorldShape() const override;
+    void WorldBounds(Vec2& center, float& radius) const override;
 };
 
 // A convex polygon of at most eight local points (extra points are ignored).
