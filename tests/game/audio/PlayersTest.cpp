@@ -209,3 +209,15 @@ TEST(MusicController, SceneChangesDoNotStopTheMusic) {
     EXPECT_TRUE(Music().IsPlaying());
     EXPECT_NEAR(Music().CurrentPosition(), 1.0, 1e-3);
 }
+
+TEST(SfxController, ADelayedEffectSurvivesASceneChange) {
+    Harness h(Options());
+    LoadRootWithSong();
+    StepUntilEffectsReady(h);
+    Effects().PlayDelay("fx-tap", 0.2f);
+    ASSERT_EQ(engine::SceneManager::LoadSceneNow("Menu"), "");
+    h.Step(11);
+    EXPECT_EQ(Device().ActiveOneShots(), 0);
+    h.Step(2);
+    EXPECT_EQ(Device().ActiveOneShots(), 1);
+}

@@ -223,3 +223,20 @@ TEST(ClipStorage, ASongIsCachedOnlyWithMoreThan10240BytesOfAudioAndItsChart) {
     EXPECT_TRUE(SongFilesPresent("alpha.mp3")) << "a song among the resources needs no fetch";
     EXPECT_FALSE(SongFilesPresent("../above.mp3"));
 }
+
+TEST(ClipStorage, LoadsAreNotQueuedTheOneThatFinishesLastSetsTheSong) {
+    Harness h(Options());
+    LoadRoot();
+    StepPastTheBootLoad(h);
+    std::filesystem::copy_file(Fixtures() + "/cache/bravo.mp3", h.DataDir() + "/bravo.mp3");
+    SongMetaData md;
+    md.Add("sg04-bravo", "bravo.mp3");
+    md.Add("sg01-firstlight", "alpha.mp3");
+    Outcome slow, fast;
+    md.LoadSong("sg04-bravo", *Catalogue(), slow.OnLoaded(), slow.OnFailed());
+    md.LoadSong("sg01-firstlight", *Catalogue(), fast.OnLoaded(), fast.OnFailed());
+    EXPECT_EQ(Catalogue()->Song->name, "alpha") << "the resource song is there at once";
+    ASSERT_TRUE(h.StepUntil([&] { return slow.Ended(); }, 600));
+    EXPECT_EQ(slow.loaded, 1);
+    EXPECT_EQ(Catalogue()->Song->name, "song.mp3") << "the later finish replaces it";
+}
