@@ -26,8 +26,11 @@ struct Placement {
     Vec2 scale;
     Vec2 Apply(Vec2 local) const { return origin + Rotate({local.x * scale.x, local.y * scale.y}, rotation); }
 };
+// Most colliders (bullets) are roots: their local placement is their world placement, which
+// spares three walks up the hierarchy.
 Placement PlacementOf(const Component& c) {
     const Transform& t = c.transform();
+    if (!t.parent()) return {t.localPosition.xy(), t.localRotation, {t.localScale.x, t.localScale.y}};
     Vec3 s = t.lossyScale();
     return {t.position().xy(), t.rotation(), {s.x, s.y}};
 }
@@ -69,19 +72,15 @@ void Collider2D::WorldBounds(Vec2& center, float& radius) const {
 }
 
 void CircleCollider2D::WorldBounds(Vec2& center, float& r) const {
-    const Transform& t = transform();
-    Vec3 s = t.lossyScale();
-    Vec3 p = t.position();
-    center = offset.x == 0 && offset.y == 0 ? p.xy() : PlacementOf(*this).Apply(offset);
-    r = radius * std::max(std::fabs(s.x), std::fabs(s.y));
+    Placement p = PlacementOf(*this);
+    center = p.Apply(offset);
+    r = radius * std::max(std::fabs(p.scale.x), std::fabs(p.scale.y));
 }
 
 void BoxCollider2D::WorldBounds(Vec2& center, float& r) const {
-    const Transform& t = transform();
-    Vec3 s = t.lossyScale();
-    Vec3 p = t.position();
-    center = offset.x == 0 && offset.y == 0 ? p.xy() : PlacementOf(*this).Apply(offset);
-    r = 0.5f * Vec2{size.x * s.x, size.y * s.y}.Length();
+    Placement p = PlacementOf(*this);
+    center = p.Apply(offset);
+    r = 0.5f * Vec2{size.x * p.scale.x, size.y * p.scale.y}.Length();
 }
 
 void CircleCollider2D::DeclareFields(FieldList<CircleCollider2D>& f) {
