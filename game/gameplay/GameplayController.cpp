@@ -1,67 +1,382 @@
 #include "gameplay/GameplayController.h"
 
+#include <cmath>
+
+#include "audio/AudioController.h"
+#include "audio/ProgressBar.h"
 #include "core/GameManager.h"
 #include "core/Persistent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/graphics/Camera.h"
+#include "engine/input/Input.h"
+#include "gameplay/BeatsController.h"
 #include "gameplay/GameplayModel.h"
-#include "stage/anim/Animator.h"
+#include "gameplay/GameplayView.h"
+#include "level/ContentReader.h"
+#include "meta/components/ProfileComponent.h"
+#include "screens/ScreenState.h"
+#include "services/analytics/EngineAnalytics.h"
+#include "services/analytics/FirebaseManager.h"
+#include "services/analytics/SongContext.h"
+#include "songs/AudioManager.h"
+#include "stage/background/BackgroundController.h"
 #include "stage/player/InputHandler.h"
 #include "stage/player/PlayerCollisionHandle.h"
 #include "stage/player/PlayerControl.h"
 #include "stage/spawn/SpawnerController.h"
 
+using Talmer::Services::FirebaseManager;
+using Talmer::Services::SongContext;
+
+
+ENGINE_REGISTER_COMPONENT(GameplayController)
+
+namespace {
+
+GameManager* GM() { return Persistent::Game(); }
+Ravlune::System::InputHandler* Input() { return Persistent::Input(); }
+MusicController* Music() { return AudioController::CurrentMusic(); }
+void PlaySfx(const char* id) {
+    if (auto* sfx = AudioController::CurrentSfx()) sfx->Play(id);
+}
+int WholeSecondsSince(std::chrono::system_clock::time_point t) {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - t).count());
+}
+
+}  // namespace
+
 void GameplayController::DeclareFields(engine::FieldList<GameplayController>& f) {
     f.Add("Player", &GameplayController::Player)
+        .Add("Mirror", &GameplayController::Mirror)
+        .Add("Progress", &GameplayController::Progress)
         .Add("SpawnerController", &GameplayController::SpawnerController)
+        .Add("BeatsController", &GameplayController::BeatsController)
         .Add("BeatDuration", &GameplayController::BeatDuration)
         .Add("BeatPosition", &GameplayController::BeatPosition);
 }
 
-void GameplayController::Start() {
+// ---- set-up -------------------------------------------------------------------------------------
+
+void GameplayController::Awake() {
+    if (!BeatsController) BeatsController = GetComponentInChildren<::BeatsController>(true);
+    if (!SpawnerController) SpawnerController = GetComponentInChildren<::SpawnerController>(true);
+    if (!SpawnerController) SpawnerController = engine::World::FindObjectOfType<::SpawnerController>();
+    if (!Player) Player = engine::World::FindObjectOfType<Ravlune::Player::PrimaryControl>();
+    if (!engine::Resources::Resolve("advancedTutorial", {".json"}).empty())
+        advancedTutorial_ = engine::Resources::LoadTemplate("advancedTutorial");
+    if (auto* input = Input()) input->Enabled = false;
+    GameManager* gm = GM();
+    levelName_ = gm && gm->TutorialMode ? "Tutorial" : (gm ? gm->TargetSceneName : "");
+    bonusFirework_ = engine::Resources::LoadTemplate("Prefabs/GemFirework");
+    if (!gm || gm->CustomLevel) return;
+    const std::string& t = gm->TargetSceneName;
+    if (!BeatsController && !t.empty()) {
+        std::string name = "SongData/" + t + "/" + t + " BeatsController";
+        engine::Prefab p = engine::Resources::LoadTemplate(name);
+        if (p) {
+            engine::GameObject* holder = app() && app()->controller ? app()->controller->gameObject() : gameObject();
+            engine::GameObject* copy = engine::World::Instantiate(p, std::nullopt, std::nullopt, &holder->transform);
+            BeatsController = copy->GetComponentInChildren<::BeatsController>(true);
+        } else {
+            engine::log::Error("The song " + t + " has no scheduler template (" + name + ")");
+        }
+    }
+}
+
+void GameplayController::OnEnable() {
+    if (enabledOnce_) return;
+    enabledOnce_ = true;
     IsGameStarted = false;
     IsGameOver = false;
-    if (!Player) Player = engine::World::FindObjectOfType<Ravlune::Player::PrimaryControl>();
-    if (!SpawnerController) SpawnerController = engine::World::FindObjectOfType<::SpawnerController>();
-    if (auto* input = Persistent::Input()) input->ProtectInput();
+    if (BeatsController) BeatDuration = BeatsController->BeatDuration();
+    if (auto* input = Input()) input->ProtectInput();
+    if (auto* music = Music()) music->Stop();
+    if (auto* a = app(); a && a->view) a->view->UpdateViewUI();
+
+    // A song already finished with three stars is replayed faster: endless mode.
+    GameManager* gm = GM();
+    auto* profile = Ravlune::Components::Profile::Current();
+    std::string key = gm && gm->CustomLevel ? AnalyzeUI::DataPath : (profile ? profile->CurrentBGM : "");
+    auto star = profile ? profile->Stars.find(key) : decltype(profile->Stars.end()){};
+    bool threeStars = profile && star != profile->Stars.end() && star->second == 3;
+    if (!threeStars) SpeedScale = 1;
+    else if (!gm || !gm->IsRevived) SpeedScale = 1.25f;
+
     if (auto* p = Player.Get())
         if (auto* h = p->GetComponent<PlayerCollisionHandle>()) h->SetInvincible(true);
+    if (!gm || !gm->IsRevived)
+        FirebaseManager::LogEvent_SongAP(CurrentSongContext(),
+                                         gm && gm->CustomLevel ? FirebaseManager::ItemSource::Others : FirebaseManager::ItemSource::Songlist,
+                                         WholeSecondsSince(LoadingUI::LoadingBeginTime));
 }
+
+SongContext GameplayController::CurrentSongContext() {
+    GameManager* gm = GM();
+    AudioManager* catalogue = Persistent::Catalogue();
+    if (gm && gm->CustomLevel)
+        return SongContext::ForOwnSong(catalogue ? catalogue->GetIndexOfLocalSong(AnalyzeUI::DataPath) : 0);
+    auto song = catalogue ? catalogue->GetCurrentSong() : nullptr;
+    if (!song) return SongContext::ForDatabaseSong("", "", 0, SongStates::Unlocked);
+    return SongContext::ForDatabaseSong(song->NameOnCloud, song->Name, catalogue->GetIndexOfCurrentSong(), song->Source);
+}
+
+// ---- the run ------------------------------------------------------------------------------------
 
 void GameplayController::StartGame() {
     IsGameStarted = true;
     IsGameOver = false;
+    bool automated = BeatsController && BeatsController->AutoGetLevelData;
+    if (auto* music = Music()) music->PlaySong(automated ? BeatsController->MusicOffset() : 0.0f, false);
+    if (BeatsController) BeatsController->Play();
+    progressRoutine_ = StartCoroutine(ProgressRoutine());
+    GameManager* gm = GM();
+    if (gm && gm->TutorialMode) StartCoroutine(TutorialSwitchOff());
+    auto* music = Music();
+    songLength_ = music ? music->SongLength() : 0.0f;
+    if (Progress) Progress->UpdateProgress(0);
+    if (auto* a = app(); a && a->view && a->view->DragToStart) a->view->DragToStart->SetActive(false);
+    if (tutorial_) engine::World::Destroy(tutorial_.Get());
+    if (auto* input = Input()) input->VerticalMovement = gm && gm->ModeSwitched;
+    if (!gm || !gm->IsRevived) StartTime = std::chrono::system_clock::now();
+}
+
+engine::Routine GameplayController::TutorialSwitchOff() {
+    co_await engine::WaitForSeconds(15.0f);
+    if (auto* gm = GM()) gm->TutorialMode = false;
+}
+
+engine::Routine GameplayController::ProgressRoutine() {
+    while (true) {
+        auto* music = Music();
+        float length = music ? music->SongLength() : 0.0f;
+        GameProgress = length > 0 ? music->CurrentPosition() / length * 100.0f : 0.0f;
+        if (Progress) Progress->UpdateProgress(GameProgress);
+        auto* background = Persistent::Background();
+        if (backgroundPhase_ == 0 && GameProgress > 25 && GameProgress <= 50) {
+            backgroundPhase_ = 1;
+            if (background) background->ChangePalette();
+        } else if (backgroundPhase_ == 1 && GameProgress > 50 && GameProgress <= 75) {
+            backgroundPhase_ = 2;
+            if (background) background->ChangePalette();
+        } else if (backgroundPhase_ == 2 && GameProgress > 75) {
+            backgroundPhase_ = 3;
+            if (background) background->ChangePalette();
+        }
+        if (GameProgress > 99) {
+            if (background) background->ChangePalette();
+            StartCoroutine(SpeedScale > 1 ? EndlessMode() : BonusTime());
+            co_return;
+        }
+        co_await engine::WaitForFixedUpdate();
+    }
+}
+
+void GameplayController::Update() {
+    if (engine::Input::BackPressed()) OnPaused();
+}
+
+void GameplayController::OnApplicationPause(bool paused) {
+    if (paused) OnPaused();
+}
+
+void GameplayController::OnPaused() {
+    if (engine::SceneManager::GetSceneByName("Pause").isLoaded()) {
+        if (IsGameOver) engine::SceneManager::UnloadSceneAsync("Pause");
+        return;
+    }
+    auto* profile = Ravlune::Components::Profile::Current();
+    if (IsGameOver || (profile && profile->IsFirstTime) || !IsGameStarted) return;
+    engine::log::Info("Paused");
+    PlaySfx("fx-pause");
+    engine::SceneManager::LoadSceneAsync("Pause", engine::LoadSceneMode::Additive);
+    if (auto* music = Music()) music->Pause();
+    engine::Time::SetTimeScale(0);
+}
+
+void GameplayController::Restart() {
+    engine::SceneManager::LoadSceneAsync(engine::SceneManager::GetActiveScene().buildIndex());
+}
+
+// ---- damage, revive, game over ------------------------------------------------------------------
+
+int GameplayController::FailProgress(float gameProgress, float speedScale) {
+    float p = gameProgress;
+    if (speedScale > 1) p += 100;
+    if (speedScale > 1.25f) p += (speedScale - 1.25f) / 0.15f * 100;
+    return static_cast<int>(p);
 }
 
 void GameplayController::OnDamaged(bool isMirror) {
     if (IsGameOver) return;
     if (auto* p = Player.Get())
         if (auto* h = p->GetComponent<PlayerCollisionHandle>()) h->SetInvincible(true);
-    GameManager* gm = Persistent::Game();
+    GameManager* gm = GM();
     if (gm && gm->VibrationOn) engine::Platform::Vibrate();
-    auto* application = app();
-    GameplayModel* model = application ? application->model.Get() : nullptr;
-    if (!model || isMirror || (gm && gm->GodMode)) return;
-    model->Life -= 1;
-    // The HUD's life display does not exist yet; the edge flash shows the hit meanwhile.
-    for (engine::GameObject* go : engine::World::FindGameObjectsWithTag("DamageFlash"))
-        if (auto* a = go->GetComponent<Animator>()) a->SetTrigger("Flash");
+    auto* a = app();
+    GameplayModel* model = a ? a->model.Get() : nullptr;
+    if (!model) return;
+    if (!isMirror && !(gm && gm->GodMode)) model->Life -= 1;
+    if (a->view) a->view->LoseLife();
     if (model->Life > 0) return;
+
+    // Death.
+    bool custom = gm && gm->CustomLevel;
+    int noteIndex = -1, noteTime = -1;
+    if (!custom && BeatsController && BeatsController->AutoGetLevelData) {
+        noteIndex = BeatsController->CurrentIndex();
+        auto* reader = Persistent::Instance ? Persistent::Instance->ContentReader.Get() : nullptr;
+        if (reader && !reader->LevelData().empty()) {
+            int i = std::min(noteIndex, static_cast<int>(reader->LevelData().size()) - 1);
+            noteTime = static_cast<int>(reader->LevelData()[static_cast<std::size_t>(i)].timeAppear);
+        }
+    }
+    FirebaseManager::LogEvent_SongFail(CurrentSongContext(), FailProgress(GameProgress, SpeedScale), model->Score(),
+                                       WholeSecondsSince(StartTime), noteIndex, noteTime, model->CollectedGems(), "gem",
+                                       "normal", custom ? "block" : LastObstacle,
+                                       gm && gm->IsRevived ? FirebaseManager::ContinueType::No : FirebaseManager::ContinueType::Yes);
+    OnRevive();
     model->Life = 0;
+    if (auto* p = Player.Get()) engine::World::Destroy(p->gameObject());
+    PlaySfx("fx-dead");
+}
+
+void GameplayController::StopSchedulers() {
+    if (BeatsController) BeatsController->Stop();
+}
+
+void GameplayController::StopProgress() {
+    if (progressRoutine_) StopCoroutine(progressRoutine_);
+    progressRoutine_ = 0;
+}
+
+void GameplayController::OnRevive() {
+    GameManager* gm = GM();
+    if (gm && gm->IsRevived) {
+        OnGameOver();
+        gm->IsRevived = false;
+        return;
+    }
+    if (gm) {
+        auto* input = Input();
+        gm->ModeSwitched = input && input->VerticalMovement;
+        gm->Lives = SpeedScale > 1 ? 3 : 2;
+        if (auto* a = app(); a && a->model) gm->ScoreAchieved = a->model->Score();
+        gm->SongPosition = gm->TimeStamp;
+    }
     IsGameOver = true;
-    engine::log::Info("Game over: no lives left");
+    if (auto* input = Input()) input->Enabled = false;
+    if (auto* music = Music()) music->Stop();
+    StopSchedulers();
+    if (auto* a = app(); a && a->view) a->view->OnRevive();
+    StopProgress();
+}
+
+void GameplayController::OnGameOver() {
+    FinishTime = std::chrono::system_clock::now();
+    IsGameOver = true;
+    if (auto* music = Music()) music->Stop();
+    if (auto* input = Input()) input->Enabled = false;
+    StopSchedulers();
+    if (auto* a = app(); a && a->view) a->view->OnGameOver();
+    StopProgress();
 }
 
 void GameplayController::OnScoreAchieved(int score) {
-    auto* application = app();
-    if (auto* model = application ? application->model.Get() : nullptr) model->SetScore(model->Score() + score);
+    auto* a = app();
+    if (auto* model = a ? a->model.Get() : nullptr) model->SetScore(model->Score() + score);
+    if (a && a->view) a->view->OnScoreAchieved();
 }
 
-void GameplayController::OnControlSplit() { engine::log::Info("Split"); }
+void GameplayController::OnControlSplit() {
+    engine::log::Info("Split");
+    auto* p = Player.Get();
+    if (!p || !Mirror) return;
+    engine::Vec3 pos = p->transform().position();
+    if (Mirror->activeSelf()) {
+        float centreX = 0;
+        if (auto* cam = engine::Camera::main()) centreX = cam->ViewportToWorldPoint({0.5f, 0.5f, 0}).x;
+        p->transform().SetPosition({centreX, pos.y, pos.z});
+        Mirror->SetActive(false);
+    } else {
+        Mirror->transform.SetPosition({-pos.x, pos.y, pos.z});
+        Mirror->SetActive(true);
+    }
+    if (auto* input = Input()) input->UpdatePlayers();
+}
+
+void GameplayController::Analytics_GameOver() {
+    GameManager* gm = GM();
+    auto* a = app();
+    int life = a && a->model ? a->model->Life : 0;
+    Talmer::Services::EngineAnalytics::GameOver(levelName_, GameProgress, life, gm && gm->IsRevived);
+}
+
+// ---- the song's end -----------------------------------------------------------------------------
+
+void GameplayController::Fireworks(float y) {
+    if (!bonusFirework_) return;
+    for (int i = 0; i < 3; ++i) engine::World::Instantiate(bonusFirework_, engine::Vec3{engine::Random::Range(-2.5f, 2.5f), y, 0}, 0.0f);
+}
+
+engine::Routine GameplayController::BonusTime() {
+    if (auto* input = Input()) input->VerticalMovement = true;
+    co_await engine::WaitForSeconds(1.0f);
+    Fireworks(-7);
+    co_await engine::WaitForSeconds(1.0f);
+    Fireworks(-7);
+    co_await engine::WaitForSeconds(1.0f);
+    Fireworks(-7);
+    co_await engine::WaitForSeconds(5.0f);
+    co_await FinishLevel();
+}
+
+engine::Routine GameplayController::FinishLevel() {
+    FirebaseManager::LogEvent_SongEnd(CurrentSongContext());
+    IsGameOver = true;
+    co_await engine::WaitForSeconds(1.0f);
+    if (auto* input = Input()) input->Enabled = false;
+    if (auto* p = Player.Get()) p->OnLevelCompleted();
+    co_await engine::WaitForSeconds(1.0f);
+    if (auto* a = app(); a && a->view) a->view->OnGameOver();
+}
+
+float GameplayController::NextEndlessSpeed(float speedScale) { return std::clamp(speedScale + 0.15f, 1.0f, 2.6f); }
+
+engine::Routine GameplayController::EndlessMode() {
+    co_await engine::WaitForSeconds(1.0f);
+    auto* input = Input();
+    if (input) input->Enabled = false;
+    if (auto* music = Music()) music->Stop();
+    SpeedScale = NextEndlessSpeed(SpeedScale);
+    if (GameManager* gm = GM()) {
+        gm->ModeSwitched = false;
+        gm->TimeStamp = 0;
+        gm->SongPosition = 0;
+    }
+    if (input) input->VerticalMovement = false;
+    if (auto* music = Music()) music->Stop();
+    StopSchedulers();
+    StopProgress();
+    backgroundPhase_ = 0;
+    if (BeatsController) BeatsController->Reset();
+    Fireworks(-9);
+    if (auto* p = Player.Get()) p->OnEnterEndlessMode();
+    co_await engine::WaitForSeconds(2.0f);
+    if (input) input->Enabled = true;
+    if (auto* a = app(); a && a->view) a->view->OnEndlessLevelIncreasement();
+    co_await engine::WaitForSeconds(1.5f);
+    StartGame();
+}
 
 engine::Vec2 GameplayController::BeatLinePoint() const {
+    if (BeatsController && BeatsController->BeatPosition) return BeatsController->BeatPosition->transform.position().xy();
     if (auto* go = BeatPosition.Get()) return go->transform.position().xy();
     if (auto* go = engine::World::FindWithTag("BeatRay")) return go->transform.position().xy();
-    return {0, -4.5f};
+    return {0, -3.5f};
 }

@@ -1,15 +1,24 @@
 #pragma once
-// The run's flow: start, progress, damage, revive, game over.
+// The run's flow: set-up, start on the first drag, progress and palette phases, bonus time and the
+// level's end, pausing; damage, lives, the single revive, game over, the split avatar and endless
+// mode.
+#include <chrono>
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "frame/AMVC.h"
 #include "gameplay/GameplayApplication.h"
 
 class SpawnerController;
+class BeatsController;
+class ProgressBar;
 namespace Ravlune::Player {
 class PrimaryControl;
+}
+namespace Talmer::Services {
+struct SongContext;
 }
 
 class GameplayController : public Ravlune::AMVC::ControllerOf<GameplayApplication> {
@@ -17,27 +26,69 @@ class GameplayController : public Ravlune::AMVC::ControllerOf<GameplayApplicatio
 public:
     // 1 for a normal run; 1.25 and up by 0.15 (at most 2.6) in endless mode.
     static inline float SpeedScale = 1;
+    static inline std::chrono::system_clock::time_point StartTime{};
+    static inline std::chrono::system_clock::time_point FinishTime{};
 
     // Scene data.
     engine::Ref<Ravlune::Player::PrimaryControl> Player;   // found by type when the scene leaves it empty
+    engine::Ref<engine::GameObject> Mirror;                // the mirrored avatar, inactive until a split
+    engine::Ref<::ProgressBar> Progress;
     engine::Ref<::SpawnerController> SpawnerController;
-    // Until the beat scheduler exists these stand in for its BeatDuration and BeatPosition.
-    float BeatDuration = 0.5f;                              // seconds per beat
-    engine::Ref<engine::GameObject> BeatPosition;           // the judge line
+    engine::Ref<::BeatsController> BeatsController;        // found among the descendants, or loaded per song
+    // Seconds per beat: the main scheduler's once it exists (the spawner reads it for gravity delays).
+    float BeatDuration = 0.5f;
+    engine::Ref<engine::GameObject> BeatPosition;           // the judge line; else the object tagged "BeatRay"
 
     bool IsGameStarted = false;
     bool IsGameOver = false;
+    float GameProgress = 0;                                 // percent of the song played
     std::string LastObstacle;                               // the last object that hurt the avatar
 
     static void DeclareFields(engine::FieldList<GameplayController>& f);
 
-    // Scene start: input protected for 1.5 s, the avatar shielded.
-    void Start() override;
-    // The first drag starts the run.
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+
     void StartGame();
-    // The avatar (or its mirror) was hit: shield it, and take a life unless it was the mirror.
+    void OnPaused();
+    void Restart();
     void OnDamaged(bool isMirror);
+    void OnRevive();
+    void OnGameOver();
     void OnScoreAchieved(int score);
     void OnControlSplit();
+    void Analytics_GameOver();
+
     engine::Vec2 BeatLinePoint() const;
+    const std::string& LevelName() const { return levelName_; }
+    int BackgroundPhase() const { return backgroundPhase_; }
+    float SongLength() const { return songLength_; }
+
+    // The song context of the current run, as the song events send it.
+    static Talmer::Services::SongContext CurrentSongContext();
+    // The fail event's progress: the song percent plus 100 per completed endless cycle.
+    static int FailProgress(float gameProgress, float speedScale);
+    // The next endless speed after a completed song.
+    static float NextEndlessSpeed(float speedScale);
+
+private:
+    engine::Routine ProgressRoutine();
+    engine::Routine BonusTime();
+    engine::Routine EndlessMode();
+    engine::Routine FinishLevel();
+    engine::Routine TutorialSwitchOff();
+    void Fireworks(float y);
+    void StopSchedulers();
+    void StopProgress();
+
+    engine::RoutineId progressRoutine_ = 0;
+    int backgroundPhase_ = 0;
+    float songLength_ = 0;
+    std::string levelName_;
+    engine::Ref<engine::GameObject> tutorial_;
+    engine::Prefab advancedTutorial_;
+    engine::Prefab bonusFirework_;
+    bool enabledOnce_ = false;
 };

@@ -4,7 +4,5 @@
 #include "gameplay/GameplayView.h"
 
 ENGINE_REGISTER_COMPONENT(GameplayApplication)
-ENGINE_REGISTER_COMPONENT(GameplayView)
-ENGINE_REGISTER_COMPONENT(GameplayController)
 
 void GameplayApplication::DeclareFields(engine::FieldList<GameplayApplication>& f) { DeclareApplicationFields(f); }

@@ -57,6 +57,7 @@ TEST(Input, DragMovesTheTargetByPixelsTimesSensitivity) {
 TEST(Input, VerticalMovementMovesUpToo) {
     StageWorld w;
     w.EnableInput();
+    w.Drag({1, 0}, 1);  // the first drag starts the run, which restores the run's own vertical mode
     w.input()->VerticalMovement = true;
     auto* c = Control(w);
     float y0 = c->buffer.y;
