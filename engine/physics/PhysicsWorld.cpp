@@ -131,13 +131,20 @@ void PhysicsWorld::FindPairs(std::vector<std::uint64_t>& out) {
     bounds_.resize(no);
     otherShapes_.resize(no);
     otherReady_.assign(no, 0);
-    for (std::size_t k = 0; k < no; ++k) others[k]->WorldBounds(bounds_[k].c, bounds_[k].r);
+    for (std::size_t k = 0; k < no; ++k) {
+        others[k]->WorldBounds(bounds_[k].c, bounds_[k].r);
+        bounds_[k].exact = others[k]->BoundsAreShape();
+    }
     auto test = [&](std::size_t i, std::size_t k) {
         const Bound& bo = bounds_[k];
         const auto& bs = bodyShapes_[i];
         float r = bo.r + bs.radius;
         if ((bo.c - bs.center).SqrLength() > r * r) return;
         ++stats.candidatePairs;
+        if (bo.exact && bs.kind == physics::WorldShape::Kind::Circle) {  // two circles: the bounds test was exact
+            out.push_back(Key(bodyColliders[i]->proxy_, others[k]->proxy_));
+            return;
+        }
         if (!otherReady_[k]) {
             otherShapes_[k] = others[k]->WorldShape();
             otherReady_[k] = 1;

@@ -39,6 +39,7 @@ private:
     struct Bound {
         Vec2 c;
         float r;
+        bool exact;   // the circle is the shape
     };
     void FindPairs(std::vector<std::uint64_t>& out);
     void Dispatch(const std::vector<std::uint64_t>& list, bool enter);

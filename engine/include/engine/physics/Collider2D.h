@@ -28,6 +28,8 @@ public:
     virtual physics::WorldShape WorldShape() const = 0;
     // A circle around the shape in world space, cheaper than the shape (the step's first test).
     virtual void WorldBounds(Vec2& center, float& radius) const;
+    // True when the bounding circle is the shape itself (circles).
+    virtual bool BoundsAreShape() const { return false; }
     // Whether a world point lies inside (or on) the shape.
     bool OverlapPoint(Vec2 world) const;
 
@@ -54,6 +56,7 @@ public:
     static void DeclareFields(FieldList<CircleCollider2D>& f);
     physics::WorldShape WorldShape() const override;
     void WorldBounds(Vec2& center, float& radius) const override;
+    bool BoundsAreShape() const override { return true; }
 };
 
 // A rectangle of `size` centred on the offset, turned and scaled with the object.
