@@ -1,0 +1,55 @@
+#pragma once
+// What the generator knows about a song: its database row, the Easy notes of its chart, its
+// tempo, and the sections and big hits of its music source.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace levelgen {
+
+struct SongRow {
+    std::string id;
+    std::string fileName;
+    std::string sceneName;
+    std::string nameOnCloud;  // "local" for songs shipped with the game
+    bool isHard = false;
+};
+
+enum class SectionKind { Intro, Verse, Build, Drop, Break, Outro };
+
+struct Section {
+    SectionKind kind = SectionKind::Verse;
+    double start = 0;  // seconds
+    double end = 0;
+    int firstNote = 0;  // Easy note indices inside [start, end); lastNote < firstNote when none
+    int lastNote = -1;
+    bool HasNotes() const { return lastNote >= firstNote; }
+};
+
+struct SongMusic {
+    double bpm = 120;
+    bool constantTempo = true;
+    std::vector<double> notes;  // Easy note times, seconds, sorted
+    std::vector<Section> sections;
+    std::vector<double> bigHits;  // crash cymbals of the music source, seconds
+    double length = 0;            // end of the music source (or the last note), seconds
+};
+
+// Database rows with names that are safe as path parts; a row naming anything else is refused
+// with a message in `errors` (a scene name becomes a folder and a file name).
+std::vector<SongRow> ReadDatabase(const std::string& csvText, std::vector<std::string>& errors);
+bool IsSafeName(const std::string& name);
+
+// Where the game finds the song's chart, relative to the repository root.
+std::string ChartPath(const SongRow& row);
+std::string MidiSourcePath(const SongRow& row);
+
+// Reads the chart (Easy tab) and, when present, the music source's section markers and crashes.
+// Without a music source the whole song is one verse. Nothing on a chart that cannot be read.
+std::optional<SongMusic> LoadSongMusic(const std::string& root, const SongRow& row, std::string& error);
+
+// Section kind named by a marker text; an unknown name is a verse.
+SectionKind KindFromMarker(const std::string& text);
+const char* KindName(SectionKind kind);
+
+}  // namespace levelgen

@@ -1,0 +1,187 @@
+#include "TimelineAuthor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace levelgen {
+namespace {
+
+constexpr double kSpawnHeight = 8.5, kBeatLine = -3.5, kStoredSpeedFactor = 1.25;
+constexpr double kReachMargin = 0.1;   // seconds between the start of play and the first release
+constexpr double kMinRowGap = 0.25;    // rows closer than this are one row
+constexpr double kHitWindow = 0.06;    // a note this close to a crash lands on it
+
+struct Speeds {
+    float min, ramp, dropBonus;
+};
+constexpr Speeds kStandard{4.0f, 2.5f, 0.5f};  // 4 rising to 6.5, drops up to 7
+constexpr Speeds kTutorial{4.0f, 0.75f, 0.25f};
+
+float RoundQuarter(double v) { return static_cast<float>(std::round(v * 4) / 4); }
+
+// One speed per section, rising through the song and never falling, so each line is released
+// after the one before it (a slower line released later would arrive late).
+std::vector<float> SectionSpeeds(const SongMusic& music, const Speeds& sp) {
+    int withNotes = 0;
+    for (const auto& s : music.sections) withNotes += s.HasNotes() ? 1 : 0;
+    std::vector<float> speeds;
+    float floor = sp.min;
+    int rank = 0;
+    for (const auto& s : music.sections) {
+        double progress = withNotes > 1 ? static_cast<double>(rank) / (withNotes - 1) : 0;
+        double v = sp.min + sp.ramp * progress + (s.kind == SectionKind::Drop ? sp.dropBonus : 0);
+        floor = std::max(floor, RoundQuarter(v));
+        speeds.push_back(floor);
+        rank += s.HasNotes() ? 1 : 0;
+    }
+    return speeds;
+}
+
+bool NearAny(double t, const std::vector<double>& hits) {
+    auto it = std::lower_bound(hits.begin(), hits.end(), t - kHitWindow);
+    return it != hits.end() && *it <= t + kHitWindow;
+}
+
+Block Plain(int lane) { return {lane, BlockType::Plain, 1, 0}; }
+Block Moving(int lane) { return {lane, BlockType::Moving, 1, 0}; }
+Block Falling(int lane, int direction) { return {lane, BlockType::Gravity, 1, direction}; }
+
+// A triangle walk 0, 1, ..., span, span-1, ..., 0, ... used by stairs.
+int Zig(int k, int span) {
+    int period = 2 * span;
+    int p = k % period;
+    return p <= span ? p : period - p;
+}
+
+class Author {
+public:
+    Author(const SongMusic& music, TimelineStyle style) : music_(music), style_(style) {}
+
+    std::vector<TimelineNote> Run() {
+        const bool tutorial = style_ == TimelineStyle::Tutorial;
+        std::vector<float> speeds = SectionSpeeds(music_, tutorial ? kTutorial : kStandard);
+        const double beat = 60.0 / music_.bpm;
+        std::vector<TimelineNote> out;
+        for (std::size_t s = 0; s < music_.sections.size(); ++s) {
+            const Section& sec = music_.sections[s];
+            if (!sec.HasNotes()) continue;
+            int k = 0;
+            for (int i = sec.firstNote; i <= sec.lastNote; ++i) {
+                double t = music_.notes[static_cast<std::size_t>(i)];
+                float v = speeds[s];
+                if (t - TravelSeconds(v) < kReachMargin) continue;
+                if (!out.empty() && t - out.back().row.time < kMinRowGap) continue;
+                bool opener = k == 0 && t - sec.start < beat;
+                bool big = opener || NearAny(t, music_.bigHits);
+                double beatPos = t / beat;
+                double inBar = std::fmod(beatPos, 4.0);
+                bool downbeat = inBar < 0.05 || inBar > 3.95;
+                // Bars counted from the section's start: its first bar opens with a shake, so
+                // accents fall on the bars after it.
+                int bar = static_cast<int>(std::floor((t - sec.start) / (4 * beat) + 0.01));
+                TimelineNote n;
+                n.order = std::round(beatPos * 1000) / 1000;
+                n.velocity = v;
+                n.row.time = t;
+                n.shock = Shock(sec.kind, big);
+                n.row.blocks = tutorial ? TutorialBlocks(sec.kind, k, downbeat && k > 0, bar)
+                                        : StandardBlocks(sec.kind, k, downbeat && k > 0 && !big, bar);
+                out.push_back(std::move(n));
+                ++k;
+            }
+            ++sectionCount_[static_cast<int>(sec.kind)];
+        }
+        std::vector<Row> rows;
+        for (const auto& n : out) rows.push_back(n.row);
+        if (std::string why = CheckPath(rows); !why.empty()) throw std::runtime_error("authored timeline: " + why);
+        return out;
+    }
+
+private:
+    std::string Shock(SectionKind kind, bool big) const {
+        if (style_ == TimelineStyle::Tutorial) return big && kind == SectionKind::Drop ? "Medium" : "None";
+        if (big) return kind == SectionKind::Drop ? "Hard" : "Medium";
+        return kind == SectionKind::Drop ? "Slightly" : "None";
+    }
+
+    // Mirrors every other section of a kind, so a second verse is not a copy of the first.
+    int Mirror(SectionKind kind, int lane) const {
+        return sectionCount_[static_cast<int>(kind)] % 2 == 1 ? kLanes + 1 - lane : lane;
+    }
+
+    std::vector<Block> TutorialBlocks(SectionKind kind, int k, bool accent, int bar) {
+        switch (kind) {
+            case SectionKind::Build:
+                if (accent && movingLeft_ > 0 && bar % 2 == 1) {
+                    --movingLeft_;
+                    return {Moving(5)};
+                }
+                return {Plain(Mirror(kind, 2 + Zig(k, 6)))};  // single stairs across the field
+            case SectionKind::Drop: {
+                if (accent && gravityLeft_ > 0 && bar % 4 == 2) {
+                    --gravityLeft_;
+                    return {Falling(5, gravityLeft_ % 2 == 0 ? 1 : 2)};
+                }
+                static constexpr int kWalk[] = {5, 3, 7, 5, 2, 8};
+                return {Plain(Mirror(kind, kWalk[k % 6]))};
+            }
+            case SectionKind::Verse: {
+                static constexpr int kWalk[] = {3, 7, 5};
+                return {Plain(Mirror(kind, kWalk[k % 3]))};
+            }
+            default: return {Plain(Mirror(kind, k % 2 == 0 ? 3 : 7))};  // alternating sides
+        }
+    }
+
+    std::vector<Block> StandardBlocks(SectionKind kind, int k, bool accent, int bar) {
+        switch (kind) {
+            case SectionKind::Intro:
+            case SectionKind::Outro: return {Plain(Mirror(kind, k % 2 == 0 ? 3 : 7))};
+            case SectionKind::Break: return {Plain(k % 2 == 0 ? 4 : 6)};
+            case SectionKind::Verse:
+                switch (k % 4) {
+                    case 0: return {Plain(Mirror(kind, 2)), Plain(Mirror(kind, 3))};  // pair on one side
+                    case 1: return {Plain(Mirror(kind, 7)), Plain(Mirror(kind, 8))};  // and on the other
+                    case 2: return {Plain(5)};
+                    default: return {Plain(4), Plain(6)};
+                }
+            case SectionKind::Build: {
+                if (accent && bar % 2 == 1) return {Moving(5)};
+                int p = 1 + Zig(k, 6);  // a three-lane stair walking across and back
+                return {Plain(Mirror(kind, p)), Plain(Mirror(kind, p + 1)), Plain(Mirror(kind, p + 2))};
+            }
+            case SectionKind::Drop: {
+                if (k == 0) gap_ = 5, gapStep_ = sectionCount_[static_cast<int>(kind)] % 2 == 0 ? 2 : -2;
+                if (accent && bar % 2 == 1)  // two gravity blocks beside the gap fall out of the way
+                    return {Falling(gap_ - 1, 1), Falling(gap_ + 1, 2)};
+                if (k % 2 == 1) return {Plain(1), Plain(kLanes)};
+                std::vector<Block> wall;  // six blocks, a gap of three lanes around gap_
+                for (int l = 1; l <= kLanes; ++l)
+                    if (std::abs(l - gap_) > 1) wall.push_back(Plain(l));
+                if (gap_ + gapStep_ < 2 || gap_ + gapStep_ > kLanes - 1) gapStep_ = -gapStep_;
+                gap_ += gapStep_;
+                return wall;
+            }
+        }
+        return {Plain(5)};
+    }
+
+    const SongMusic& music_;
+    TimelineStyle style_;
+    int sectionCount_[6] = {};
+    int movingLeft_ = 1;
+    int gravityLeft_ = 3;
+    int gap_ = 5;
+    int gapStep_ = 2;
+};
+
+}  // namespace
+
+double TravelSeconds(float velocity) { return (kSpawnHeight - kBeatLine) / (kStoredSpeedFactor * velocity); }
+
+std::vector<TimelineNote> AuthorTimeline(const SongMusic& music, TimelineStyle style) {
+    return Author(music, style).Run();
+}
+
+}  // namespace levelgen
