@@ -1,5 +1,6 @@
 // The stage by hand: boots the game as it starts (the first scene, its persistent root and
-// services), and once the menu is up opens a stage scene (InGame by default). In a window the
+// services), and once the menu is up opens a stage scene (InGame by default; a first start
+// reaches it by itself, as the tutorial). In a window the
 // mouse drives the avatar; headless, a scripted sweep drags it, and a screenshot can be taken.
 //
 //     stage_viewer [--scene InGame] [--window 540x960] [--headless --frames 600 --screenshot shot.png]
@@ -55,7 +56,11 @@ int main(int argc, char** argv) {
     long long openedAt = -1;
     for (long long i = 0; frames < 0 || i < frames; ++i) {
         std::string active = engine::SceneManager::GetActiveScene().name();
-        if (!opened && active.rfind("Menu", 0) == 0) {
+        // A first start goes straight into the stage (the tutorial); later starts stop at the menu.
+        if (!opened && active == scene) {
+            opened = true;
+            openedAt = i;
+        } else if (!opened && active.rfind("Menu", 0) == 0) {
             engine::SceneManager::LoadSceneAsync(scene);
             opened = true;
             openedAt = i;
