@@ -53,17 +53,23 @@ std::vector<float> SimulateSpeeds(const std::vector<Modifier>& mods, int count) 
 
 std::vector<Modifier> PlanSongModifiers(const SongMusic& music, bool hard) {
     const float top = hard ? 7.0f : 6.5f;
-    int withNotes = 0;
-    for (const Section& sec : music.sections) withNotes += sec.HasNotes() ? 1 : 0;
+    // The ceiling reaches the top at the last drop (or the last section when there is none).
+    int withNotes = 0, lastDrop = -1;
+    for (const Section& sec : music.sections) {
+        if (!sec.HasNotes()) continue;
+        if (sec.kind == SectionKind::Drop) lastDrop = withNotes;
+        ++withNotes;
+    }
+    const int peak = lastDrop > 0 ? lastDrop : withNotes - 1;
     std::vector<Modifier> walks, shocks;
     float speed = kDefaultSpeed;  // speed of the last note planned so far
     int rank = 0;
     for (const Section& sec : music.sections) {
         if (!sec.HasNotes()) continue;
         Walk w = WalkFor(sec.kind, hard);
-        // The ceiling rises through the song, so the last drop is the fastest; bands only rise:
+        // The ceiling rises through the song, so the last drop is the fastest. Bands only rise:
         // a range starts no lower than the speed the song has reached.
-        float progress = withNotes > 1 ? static_cast<float>(rank++) / static_cast<float>(withNotes - 1) : 1.0f;
+        float progress = peak > 0 ? std::min(1.0f, static_cast<float>(rank++) / static_cast<float>(peak)) : 1.0f;
         float cap = std::max(speed, std::round((5.5f + (top - 5.5f) * progress) * 4) / 4);
         float lo = std::min(cap, std::max(w.low, speed));
         float hi = std::min(cap, std::max(w.high, lo));

@@ -148,7 +148,9 @@ private:
                 }
             case SectionKind::Build: {
                 if (accent && bar % 2 == 1) return {Moving(5)};
-                int p = 1 + Zig(k, 6);  // a three-lane stair walking across and back
+                // A three-lane stair walking across and back; it turns before the edge lanes, so
+                // an avatar it pushes along always has a corner left.
+                int p = 2 + Zig(k, 4);
                 return {Plain(Mirror(kind, p)), Plain(Mirror(kind, p + 1)), Plain(Mirror(kind, p + 2))};
             }
             case SectionKind::Drop: {
