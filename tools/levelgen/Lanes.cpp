@@ -14,7 +14,9 @@ LaneSet Blocked(const Row& row) {
     return s;
 }
 
-int MaxShift(double seconds) { return std::max(kMinShift, static_cast<int>(std::floor(seconds * kLanesPerSecond))); }
+int MaxShift(double seconds) {
+    return std::max(kMinShift, static_cast<int>(std::floor(seconds * kLanesPerSecond)));
+}
 
 std::string CheckPath(const std::vector<Row>& rows) {
     LaneSet reachable;
@@ -24,7 +26,8 @@ std::string CheckPath(const std::vector<Row>& rows) {
         const Row& row = rows[i];
         LaneSet blocked = Blocked(row);
         if (static_cast<int>(blocked.count()) > kMaxBlockedLanes)
-            return "row " + std::to_string(i) + " blocks more than " + std::to_string(kMaxBlockedLanes) + " lanes";
+            return "row " + std::to_string(i) + " blocks more than " + std::to_string(kMaxBlockedLanes) +
+                   " lanes";
         int shift = i == 0 ? kLanes : MaxShift(row.time - last);
         LaneSet next;
         for (int l = 1; l <= kLanes; ++l) {
@@ -32,7 +35,8 @@ std::string CheckPath(const std::vector<Row>& rows) {
             for (int r = std::max(1, l - shift); r <= std::min(kLanes, l + shift); ++r)
                 if (reachable.test(static_cast<std::size_t>(r))) next.set(static_cast<std::size_t>(l));
         }
-        if (next.none()) return "row " + std::to_string(i) + " has no free lane within reach of the row before";
+        if (next.none())
+            return "row " + std::to_string(i) + " has no free lane within reach of the row before";
         reachable = next;
         last = row.time;
     }

@@ -20,8 +20,8 @@ enum class BlockType { Plain = 0, Moving = 1, Gravity = 2 };
 struct Block {
     int lane = 1;  // 1..9
     BlockType type = BlockType::Plain;
-    float delayBeats = 1;       // gravity blocks: beats before they fall
-    int gravityDirection = 0;   // gravity blocks: 1 to the left, 2 to the right
+    float delayBeats = 1;      // gravity blocks: beats before they fall
+    int gravityDirection = 0;  // gravity blocks: 1 to the left, 2 to the right
 };
 
 struct Row {

@@ -56,8 +56,9 @@ Generated GenerateAll(const std::string& root) {
             g.errors.push_back("song " + row.id + " changes tempo, so it is played automated");
         try {
             if (timeline)
-                t.timeline = AuthorTimeline(*music, row.sceneName == kTutorialScene ? TimelineStyle::Tutorial
-                                                                                    : TimelineStyle::Standard);
+                t.timeline =
+                    AuthorTimeline(*music, row.sceneName == kTutorialScene ? TimelineStyle::Tutorial
+                                                                           : TimelineStyle::Standard);
             else
                 t.modifiers = PlanSongModifiers(*music, row.isHard);
         } catch (const std::exception& e) {
@@ -66,10 +67,12 @@ Generated GenerateAll(const std::string& root) {
         }
         t.automated = !timeline;
         g.files.push_back({TemplatePath(row.sceneName), ToTemplateJson(t)});
-        std::string line = row.sceneName + " " + row.id + ": " + (timeline ? "timeline" : "automated") + ", " +
-                           std::to_string(music->notes.size()) + " Easy notes, " +
-                           std::to_string(music->sections.size()) + " sections, " + Fixed(music->bpm, 1) + " BPM, ";
-        line += timeline ? std::to_string(t.timeline.size()) + " rows" : std::to_string(t.modifiers.size()) + " modifiers";
+        std::string line = row.sceneName + " " + row.id + ": " + (timeline ? "timeline" : "automated") +
+                           ", " + std::to_string(music->notes.size()) + " Easy notes, " +
+                           std::to_string(music->sections.size()) + " sections, " + Fixed(music->bpm, 1) +
+                           " BPM, ";
+        line += timeline ? std::to_string(t.timeline.size()) + " rows"
+                         : std::to_string(t.modifiers.size()) + " modifiers";
         g.summary.push_back(line);
     }
     SchedulerTemplate own;

@@ -12,8 +12,8 @@ struct OutputFile {
 
 struct Generated {
     std::vector<OutputFile> files;
-    std::vector<std::string> errors;  // songs left out, and why
-    std::vector<std::string> summary; // one line per song
+    std::vector<std::string> errors;   // songs left out, and why
+    std::vector<std::string> summary;  // one line per song
 };
 
 // Scenes whose songs are authored timelines: the first-start song (played without the level

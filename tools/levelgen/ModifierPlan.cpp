@@ -20,21 +20,31 @@ struct Walk {
 
 Walk WalkFor(SectionKind kind, bool hard) {
     switch (kind) {
-        case SectionKind::Intro: return {"ZigZag", 2, 1, false, 4.0f, 4.5f, 0.02f};
-        case SectionKind::Verse: return {"ZigZag", 3, 1, false, 4.5f, 5.5f, 0.02f};
-        case SectionKind::Build: return {"Movable", 0, 1, true, 5.0f, 6.5f, 0.05f};
-        case SectionKind::Drop: return {"DoubleZigZag", 3, hard ? 2 : 1, false, 6.0f, 7.0f, 0.03f};
-        case SectionKind::Break: return {"ZigZag", 1, 1, false, 0, 0, 0};  // keeps the speed it has
-        case SectionKind::Outro: return {"ZigZag", 2, 1, false, 0, 0, 0};
+        case SectionKind::Intro:
+            return {"ZigZag", 2, 1, false, 4.0f, 4.5f, 0.02f};
+        case SectionKind::Verse:
+            return {"ZigZag", 3, 1, false, 4.5f, 5.5f, 0.02f};
+        case SectionKind::Build:
+            return {"Movable", 0, 1, true, 5.0f, 6.5f, 0.05f};
+        case SectionKind::Drop:
+            return {"DoubleZigZag", 3, hard ? 2 : 1, false, 6.0f, 7.0f, 0.03f};
+        case SectionKind::Break:
+            return {"ZigZag", 1, 1, false, 0, 0, 0};  // keeps the speed it has
+        case SectionKind::Outro:
+            return {"ZigZag", 2, 1, false, 0, 0, 0};
     }
     return {"ZigZag", 2, 1, false, 4.0f, 4.5f, 0.02f};
 }
 
 float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
-bool IsWalk(const Modifier& m) { return m.type == "ZigZag" || m.type == "Movable" || m.type == "DoubleZigZag"; }
+bool IsWalk(const Modifier& m) {
+    return m.type == "ZigZag" || m.type == "Movable" || m.type == "DoubleZigZag";
+}
 
-Modifier Shock(int note, const char* level) { return {"CameraShock", note, note, 0, false, 0, 0, 4, 4, level}; }
+Modifier Shock(int note, const char* level) {
+    return {"CameraShock", note, note, 0, false, 0, 0, 4, 4, level};
+}
 
 }  // namespace
 
@@ -69,11 +79,13 @@ std::vector<Modifier> PlanSongModifiers(const SongMusic& music, bool hard) {
         Walk w = WalkFor(sec.kind, hard);
         // The ceiling rises through the song, so the last drop is the fastest. Bands only rise:
         // a range starts no lower than the speed the song has reached.
-        float progress = peak > 0 ? std::min(1.0f, static_cast<float>(rank++) / static_cast<float>(peak)) : 1.0f;
+        float progress =
+            peak > 0 ? std::min(1.0f, static_cast<float>(rank++) / static_cast<float>(peak)) : 1.0f;
         float cap = std::max(speed, std::round((5.5f + (top - 5.5f) * progress) * 4) / 4);
         float lo = std::min(cap, std::max(w.low, speed));
         float hi = std::min(cap, std::max(w.high, lo));
-        Modifier m{w.type, sec.firstNote, sec.lastNote, w.ambience, w.movable, w.step, w.ramp, lo, hi, "None"};
+        Modifier m{w.type, sec.firstNote, sec.lastNote, w.ambience, w.movable,
+                   w.step, w.ramp,        lo,           hi,         "None"};
         walks.push_back(m);
         speed = SimulateSpeeds(walks, sec.lastNote + 1).back();
         if (sec.firstNote > 0 || sec.kind != SectionKind::Intro)
@@ -116,7 +128,8 @@ std::vector<Modifier> PlanOwnSongModifiers() {
         float hi = std::min(6.5f, 4.5f + 0.25f * static_cast<float>(cycle));
         int from = cycle * kCycleNotes;
         for (const Phase& p : kCycle) {
-            out.push_back({p.type, from, from + p.length - 1, p.ambience, p.movable, p.step, 0.02f, 4.0f, hi, "None"});
+            out.push_back(
+                {p.type, from, from + p.length - 1, p.ambience, p.movable, p.step, 0.02f, 4.0f, hi, "None"});
             from += p.length;
         }
     }

@@ -42,7 +42,8 @@ std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path) {
 // Section markers and crash hits of the music source; the song's end is its last event.
 void ReadMusicSource(const std::vector<std::uint8_t>& bytes, SongMusic& music) {
     cr::MidiParseResult parsed = cr::ParseMidi(bytes);
-    if (!parsed.file || parsed.file->tracks.empty() || parsed.file->header.deltaTicksPerQuarterNote == 0) return;
+    if (!parsed.file || parsed.file->tracks.empty() || parsed.file->header.deltaTicksPerQuarterNote == 0)
+        return;
     const cr::MidiFile& file = *parsed.file;
     cr::TempoMap tempo(file.header.deltaTicksPerQuarterNote, file.tracks[0]);
     std::uint64_t lastTick = 0;
@@ -68,7 +69,8 @@ void AssignNotes(SongMusic& music) {
     if (music.sections.empty() || music.sections.front().start > 0)
         music.sections.insert(music.sections.begin(), Section{SectionKind::Intro, 0, 0, 0, -1});
     for (std::size_t s = 0; s < music.sections.size(); ++s)
-        music.sections[s].end = s + 1 < music.sections.size() ? music.sections[s + 1].start : music.length + 1;
+        music.sections[s].end =
+            s + 1 < music.sections.size() ? music.sections[s + 1].start : music.length + 1;
     std::size_t s = 0;
     for (int i = 0; i < static_cast<int>(music.notes.size()); ++i) {
         // A note a few milliseconds before a marker belongs to the section it opens.
@@ -84,7 +86,8 @@ void AssignNotes(SongMusic& music) {
 bool IsSafeName(const std::string& name) {
     if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_';
     });
 }
 
@@ -107,7 +110,8 @@ std::vector<SongRow> ReadDatabase(const std::string& csvText, std::vector<std::s
         for (auto& cell : c) cell = Clean(cell);
         SongRow row{c[0], c[3], c[5], c[6], c[10] == "1"};
         if (!IsSafeName(row.fileName) || !IsSafeName(row.sceneName) || !IsSafeName(row.nameOnCloud)) {
-            errors.push_back("song " + row.id + ": file, scene and cloud names may hold only letters, digits, - and _");
+            errors.push_back("song " + row.id +
+                             ": file, scene and cloud names may hold only letters, digits, - and _");
             continue;
         }
         rows.push_back(row);
@@ -153,9 +157,9 @@ std::optional<SongMusic> LoadSongMusic(const std::string& root, const SongRow& r
 }
 
 SectionKind KindFromMarker(const std::string& text) {
-    static const std::pair<const char*, SectionKind> kNames[] = {{"Intro", SectionKind::Intro}, {"Verse", SectionKind::Verse},
-                                                                 {"Build", SectionKind::Build}, {"Drop", SectionKind::Drop},
-                                                                 {"Break", SectionKind::Break}, {"Outro", SectionKind::Outro}};
+    static const std::pair<const char*, SectionKind> kNames[] = {
+        {"Intro", SectionKind::Intro}, {"Verse", SectionKind::Verse}, {"Build", SectionKind::Build},
+        {"Drop", SectionKind::Drop},   {"Break", SectionKind::Break}, {"Outro", SectionKind::Outro}};
     for (const auto& [name, kind] : kNames)
         if (text == name) return kind;
     return SectionKind::Verse;
@@ -163,12 +167,18 @@ SectionKind KindFromMarker(const std::string& text) {
 
 const char* KindName(SectionKind kind) {
     switch (kind) {
-        case SectionKind::Intro: return "Intro";
-        case SectionKind::Verse: return "Verse";
-        case SectionKind::Build: return "Build";
-        case SectionKind::Drop: return "Drop";
-        case SectionKind::Break: return "Break";
-        case SectionKind::Outro: return "Outro";
+        case SectionKind::Intro:
+            return "Intro";
+        case SectionKind::Verse:
+            return "Verse";
+        case SectionKind::Build:
+            return "Build";
+        case SectionKind::Drop:
+            return "Drop";
+        case SectionKind::Break:
+            return "Break";
+        case SectionKind::Outro:
+            return "Outro";
     }
     return "Verse";
 }

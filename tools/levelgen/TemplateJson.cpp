@@ -16,14 +16,18 @@ Json BlockJson(const Block& b) {
     j["SpawnIndex"] = b.lane;
     j["TypeIndex"] = static_cast<int>(b.type);
     if (b.type == BlockType::Gravity)
-        j["ForGravityBlock"] = {{"DelayBeats", Round3(b.delayBeats)}, {"GravityDirection", b.gravityDirection}};
+        j["ForGravityBlock"] = {{"DelayBeats", Round3(b.delayBeats)},
+                                {"GravityDirection", b.gravityDirection}};
     return j;
 }
 
 Json NoteJson(const TimelineNote& n) {
     Json blocks = Json::array();
     for (const Block& b : n.row.blocks) blocks.push_back(BlockJson(b));
-    return {{"Order", Round3(n.order)}, {"Velocity", Round3(n.velocity)}, {"CameraShock", n.shock}, {"Blocks", blocks}};
+    return {{"Order", Round3(n.order)},
+            {"Velocity", Round3(n.velocity)},
+            {"CameraShock", n.shock},
+            {"Blocks", blocks}};
 }
 
 Json ModifierJson(const Modifier& m) {

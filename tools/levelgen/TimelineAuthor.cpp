@@ -8,9 +8,9 @@ namespace levelgen {
 namespace {
 
 constexpr double kSpawnHeight = 8.5, kBeatLine = -3.5, kStoredSpeedFactor = 1.25;
-constexpr double kReachMargin = 0.1;   // seconds between the start of play and the first release
-constexpr double kMinRowGap = 0.25;    // rows closer than this are one row
-constexpr double kHitWindow = 0.06;    // a note this close to a crash lands on it
+constexpr double kReachMargin = 0.1;  // seconds between the start of play and the first release
+constexpr double kMinRowGap = 0.25;   // rows closer than this are one row
+constexpr double kHitWindow = 0.06;   // a note this close to a crash lands on it
 
 struct Speeds {
     float min, ramp, dropBonus;
@@ -94,7 +94,8 @@ public:
         }
         std::vector<Row> rows;
         for (const auto& n : out) rows.push_back(n.row);
-        if (std::string why = CheckPath(rows); !why.empty()) throw std::runtime_error("authored timeline: " + why);
+        if (std::string why = CheckPath(rows); !why.empty())
+            throw std::runtime_error("authored timeline: " + why);
         return out;
     }
 
@@ -130,21 +131,28 @@ private:
                 static constexpr int kWalk[] = {3, 7, 5};
                 return {Plain(Mirror(kind, kWalk[k % 3]))};
             }
-            default: return {Plain(Mirror(kind, k % 2 == 0 ? 3 : 7))};  // alternating sides
+            default:
+                return {Plain(Mirror(kind, k % 2 == 0 ? 3 : 7))};  // alternating sides
         }
     }
 
     std::vector<Block> StandardBlocks(SectionKind kind, int k, bool accent, int bar) {
         switch (kind) {
             case SectionKind::Intro:
-            case SectionKind::Outro: return {Plain(Mirror(kind, k % 2 == 0 ? 3 : 7))};
-            case SectionKind::Break: return {Plain(k % 2 == 0 ? 4 : 6)};
+            case SectionKind::Outro:
+                return {Plain(Mirror(kind, k % 2 == 0 ? 3 : 7))};
+            case SectionKind::Break:
+                return {Plain(k % 2 == 0 ? 4 : 6)};
             case SectionKind::Verse:
                 switch (k % 4) {
-                    case 0: return {Plain(Mirror(kind, 2)), Plain(Mirror(kind, 3))};  // pair on one side
-                    case 1: return {Plain(Mirror(kind, 7)), Plain(Mirror(kind, 8))};  // and on the other
-                    case 2: return {Plain(5)};
-                    default: return {Plain(4), Plain(6)};
+                    case 0:
+                        return {Plain(Mirror(kind, 2)), Plain(Mirror(kind, 3))};  // pair on one side
+                    case 1:
+                        return {Plain(Mirror(kind, 7)), Plain(Mirror(kind, 8))};  // and on the other
+                    case 2:
+                        return {Plain(5)};
+                    default:
+                        return {Plain(4), Plain(6)};
                 }
             case SectionKind::Build: {
                 if (accent && bar % 2 == 1) return {Moving(5)};

@@ -16,8 +16,8 @@ enum class TimelineStyle {
 };
 
 struct TimelineNote {
-    double order = 0;     // beats from the start of the song
-    float velocity = 4;   // editor speed; the scheduler stores it times 1.25
+    double order = 0;    // beats from the start of the song
+    float velocity = 4;  // editor speed; the scheduler stores it times 1.25
     std::string shock = "None";
     Row row;
 };

@@ -20,7 +20,8 @@ TEST(LevelGenerator, CommittedTemplatesAreWhatItMakes) {
 TEST(LevelGenerator, RefusesDatabaseNamesThatLeaveTheirFolder) {
     std::vector<std::string> errors;
     auto rows = levelgen::ReadDatabase(
-        "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,progression\n"
+        "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,"
+        "progression\n"
         "a,A,X,fine,.mp3,Song01,local,0,2,1,0,0\n"
         "b,B,X,fine,.mp3,../../etc,local,0,2,2,0,0\n"
         "c,C,X,../x,.mp3,Song03,local,0,2,3,0,0\n"

@@ -17,7 +17,8 @@ SongMusic MadeUpSong(std::vector<std::pair<SectionKind, double>> sections, doubl
     m.length = length;
     for (double t = 0; t < length - 0.5; t += 0.3) m.notes.push_back(t);
     for (std::size_t s = 0; s < sections.size(); ++s) {
-        Section sec{sections[s].first, sections[s].second, s + 1 < sections.size() ? sections[s + 1].second : length + 1};
+        Section sec{sections[s].first, sections[s].second,
+                    s + 1 < sections.size() ? sections[s + 1].second : length + 1};
         for (int i = 0; i < static_cast<int>(m.notes.size()); ++i)
             if (m.notes[i] >= sec.start && m.notes[i] < sec.end) {
                 if (!sec.HasNotes()) sec.firstNote = i;
@@ -30,7 +31,7 @@ SongMusic MadeUpSong(std::vector<std::pair<SectionKind, double>> sections, doubl
 }
 
 const std::vector<std::pair<SectionKind, double>> kForm = {
-    {SectionKind::Intro, 0}, {SectionKind::Verse, 8}, {SectionKind::Build, 16}, {SectionKind::Drop, 24},
+    {SectionKind::Intro, 0},  {SectionKind::Verse, 8}, {SectionKind::Build, 16}, {SectionKind::Drop, 24},
     {SectionKind::Break, 40}, {SectionKind::Drop, 48}, {SectionKind::Outro, 64}};
 
 }  // namespace
@@ -57,7 +58,7 @@ TEST(GeneratorRules, ThePathRuleRejectsFullRowsAndJumps) {
     Row full{1.0, {}};
     for (int l = 1; l <= 7; ++l) full.blocks.push_back({l});
     EXPECT_NE(CheckPath({full}), "");
-    Row left{1.0, {{4}, {5}, {6}, {7}, {8}, {9}}};  // free 1-3
+    Row left{1.0, {{4}, {5}, {6}, {7}, {8}, {9}}};   // free 1-3
     Row right{1.3, {{1}, {2}, {3}, {4}, {5}, {6}}};  // free 7-9, four lanes away, 0.3 s later
     EXPECT_NE(CheckPath({left, right}), "");
     right.time = 1.5;  // 0.5 s reaches four lanes

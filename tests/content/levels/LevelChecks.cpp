@@ -25,8 +25,8 @@ std::bitset<10> Blocked(const Ravlune::Utils::Note& n) {
 
 }  // namespace
 
-std::vector<std::string> CheckTimeline(const std::vector<Ravlune::Utils::Note>& timeline, float tempo, float offset,
-                                       double songLength) {
+std::vector<std::string> CheckTimeline(const std::vector<Ravlune::Utils::Note>& timeline, float tempo,
+                                       float offset, double songLength) {
     std::vector<std::string> problems;
     const double beat = 60.0 / tempo;
     double lastRelease = 0, lastArrival = -1e9;
@@ -36,9 +36,11 @@ std::vector<std::string> CheckTimeline(const std::vector<Ravlune::Utils::Note>& 
         const auto& n = timeline[i];
         double arrival = (n.Order + offset) * beat;
         double release = arrival - kTravelHeight / (1.25 * n.Velocity);
-        if (i > 0 && n.Order < timeline[i - 1].Order) problems.push_back(At(i) + "comes before the note ahead of it");
+        if (i > 0 && n.Order < timeline[i - 1].Order)
+            problems.push_back(At(i) + "comes before the note ahead of it");
         if (release < 0) problems.push_back(At(i) + "would be released before the level starts");
-        if (release < lastRelease) problems.push_back(At(i) + "is released before the note ahead of it and arrives late");
+        if (release < lastRelease)
+            problems.push_back(At(i) + "is released before the note ahead of it and arrives late");
         if (arrival > songLength) problems.push_back(At(i) + "lies after the end of the song");
         if (n.Velocity < 4 || n.Velocity > 7) problems.push_back(At(i) + "speed outside 4..7");
         for (const auto& b : n.Blocks) {
@@ -47,10 +49,14 @@ std::vector<std::string> CheckTimeline(const std::vector<Ravlune::Utils::Note>& 
         }
         std::bitset<10> blocked = Blocked(n);
         if (blocked.count() > kMaxBlockedLanes) problems.push_back(At(i) + "blocks more than six lanes");
-        int shift = i == 0 ? 9 : std::max(kMinShift, static_cast<int>(std::floor((arrival - lastArrival) * kLanesPerSecond)));
+        int shift = i == 0
+                        ? 9
+                        : std::max(kMinShift,
+                                   static_cast<int>(std::floor((arrival - lastArrival) * kLanesPerSecond)));
         std::bitset<10> next;
         for (int l = 1; l <= 9; ++l)
-            for (int r = std::max(1, l - shift); r <= std::min(9, l + shift) && !blocked.test(static_cast<std::size_t>(l)); ++r)
+            for (int r = std::max(1, l - shift);
+                 r <= std::min(9, l + shift) && !blocked.test(static_cast<std::size_t>(l)); ++r)
                 if (reachable.test(static_cast<std::size_t>(r))) next.set(static_cast<std::size_t>(l));
         if (next.none()) {
             problems.push_back(At(i) + "no free lane within reach of the row before");
@@ -86,7 +92,8 @@ std::vector<std::string> CheckReleaseOrder(const std::vector<BeatsController::Au
         float s = generated[i].Speed;
         if (s < 4 || s > 7) problems.push_back(At(i) + "speed outside 4..7");
         double release = noteTimes[i] - kTravelHeight / (1.25 * s);
-        if (release < last - 1e-6) problems.push_back(At(i) + "is released before the note ahead of it and arrives late");
+        if (release < last - 1e-6)
+            problems.push_back(At(i) + "is released before the note ahead of it and arrives late");
         last = std::max(last, release);
     }
     return problems;

@@ -26,7 +26,8 @@ bool Mentions(const std::vector<std::string>& problems, const std::string& text)
 
 TEST(LevelChecks, ASoundTimelineHasNoProblems) {
     // 120 BPM: a beat is 0.5 s; speed 4 travels 2.4 s, so the first note sits after beat 4.8.
-    std::vector<Note> t = {Row(6, {1, 2, 3, 7, 8, 9}), Row(8, {4, 5, 6}), Row(10, {5}, 1), Row(12, {2, 8}, 2)};
+    std::vector<Note> t = {Row(6, {1, 2, 3, 7, 8, 9}), Row(8, {4, 5, 6}), Row(10, {5}, 1),
+                           Row(12, {2, 8}, 2)};
     t[3].Blocks[0].ForGravityBlock.GravityDirection = 1;
     t[3].Blocks[1].ForGravityBlock.GravityDirection = 2;
     EXPECT_TRUE(levelcheck::CheckTimeline(t, 120, 0, 60).empty());
@@ -46,7 +47,9 @@ TEST(LevelChecks, EachBrokenRuleIsReported) {
         {"released before the start", {Row(2, {5})}, "before the level starts"},
         {"after the song", {Row(200, {5})}, "after the end of the song"},
         {"too fast", {Row(6, {5}, 0, 9)}, "speed outside"},
-        {"slower line released before the one ahead", {Row(10, {5}, 0, 7), Row(10.5f, {5}, 0, 4)}, "arrives late"},
+        {"slower line released before the one ahead",
+         {Row(10, {5}, 0, 7), Row(10.5f, {5}, 0, 4)},
+         "arrives late"},
         // Free lanes 1-3, then 0.3 s later only 7-9: four lanes away, and 0.3 s reaches two.
         {"gap out of reach", {Row(6, {4, 5, 6, 7, 8, 9}), Row(6.6f, {1, 2, 3, 4, 5, 6})}, "within reach"},
     };

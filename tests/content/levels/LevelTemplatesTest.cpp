@@ -33,8 +33,8 @@ std::string AssetPath(const Song& s, const char* ext) {
 const std::vector<Song>& Songs() {
     static const std::vector<Song> songs = [] {
         std::vector<Song> out;
-        auto table = CSVParser::ToTable(engine::ReadTextFile(RAVLUNE_RESOURCE_DIR "/GameDatabase/SongCSVDatabase.csv"),
-                                        false, false);
+        auto table = CSVParser::ToTable(
+            engine::ReadTextFile(RAVLUNE_RESOURCE_DIR "/GameDatabase/SongCSVDatabase.csv"), false, false);
         if (!table) return out;
         for (const auto& row : *table) {
             if (row.size() < 12) continue;
@@ -46,7 +46,8 @@ const std::vector<Song>& Songs() {
                         for (const auto& n : notes) s.easy.push_back(n.timeAppear);
                     },
                     [](std::string) {});
-            if (auto clip = engine::audio::DecodeMp3File(AssetPath(s, ".mp3")); clip.Ok()) s.length = clip.clip->Length();
+            if (auto clip = engine::audio::DecodeMp3File(AssetPath(s, ".mp3")); clip.Ok())
+                s.length = clip.clip->Length();
             out.push_back(std::move(s));
         }
         return out;
@@ -67,7 +68,8 @@ protected:
     // The scheduler of a scene's template, as the gameplay controller would load it.
     static BeatsController* Scheduler(const std::string& scene) {
         std::string error;
-        engine::Prefab p = engine::Resources::LoadTemplate("SongData/" + scene + "/" + scene + " BeatsController", &error);
+        engine::Prefab p =
+            engine::Resources::LoadTemplate("SongData/" + scene + "/" + scene + " BeatsController", &error);
         EXPECT_TRUE(p) << scene << ": " << error;
         return p ? p.Get()->GetComponentInChildren<BeatsController>(true) : nullptr;
     }
@@ -100,7 +102,8 @@ TEST_F(LevelTemplates, TimelinesAreSortedInsideTheSongAndLeaveAPath) {
         BeatsController* b = Scheduler(s.scene);
         if (!b || b->AutoGetLevelData) continue;
         SCOPED_TRACE(s.id);
-        for (const auto& p : levelcheck::CheckTimeline(b->Timeline, b->Tempo, b->Offset, s.length)) ADD_FAILURE() << p;
+        for (const auto& p : levelcheck::CheckTimeline(b->Timeline, b->Tempo, b->Offset, s.length))
+            ADD_FAILURE() << p;
         // Rows sit on Easy notes, so the blocks land on the music.
         for (const auto& n : b->Timeline) {
             double t = (n.Order + b->Offset) * b->BeatDuration();
@@ -195,7 +198,8 @@ TEST_F(LevelTemplates, TheOwnSongLevelSuitsAnyLength) {
         std::vector<double> times;  // onsets a steady 0.3 s apart
         for (std::size_t i = 0; i < count; ++i) times.push_back(3.0 + 0.3 * static_cast<double>(i));
         for (const auto& p : levelcheck::CheckReleaseOrder(g, times)) ADD_FAILURE() << p;
-        for (std::size_t i = 0; i < count; ++i) ASSERT_NE(g[i].SpawnIndex, 0) << "note " << i << " is on no lane walk";
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_NE(g[i].SpawnIndex, 0) << "note " << i << " is on no lane walk";
         EXPECT_LE(g.back().Speed, 6.5f);
     }
 }

@@ -24,7 +24,8 @@ TEST(ReminderTable, HasDayOneAndDayThreeWithNumericDelays) {
         float hours = 0;
         const std::string& cell = row[7];
         auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), hours);
-        EXPECT_TRUE(ec == std::errc{} && end == cell.data() + cell.size()) << row[0] << ": delay '" << cell << "'";
+        EXPECT_TRUE(ec == std::errc{} && end == cell.data() + cell.size())
+            << row[0] << ": delay '" << cell << "'";
         EXPECT_GT(hours, 0);
         delay[row[0]] = hours;
     }

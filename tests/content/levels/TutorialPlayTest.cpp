@@ -32,7 +32,8 @@ TEST(TutorialPlay, TheFirstStartPlaysTheAuthoredTimeline) {
     h.Step(2);
     auto lines = engine::World::FindObjectsOfType<SafeLine>();
     // Lines the scene was made with are not the level's.
-    std::erase_if(lines, [&](SafeLine* l) { return std::find(before.begin(), before.end(), l) != before.end(); });
+    std::erase_if(lines,
+                  [&](SafeLine* l) { return std::find(before.begin(), before.end(), l) != before.end(); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->BlockAtSpawnIndex.size(), 1u) << "the tutorial shows one block a line";
     EXPECT_EQ(lines[0]->Children.size(), first.Blocks.size());
