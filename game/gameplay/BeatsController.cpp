@@ -185,7 +185,10 @@ void BeatsController::AdvanceTimer() { timer_ += engine::Time::kFixedDeltaTime *
     return spawner_.Get();
 }
 
+// The beat clock advances on physics steps only: the routine starts by waiting for the first step
+// after Play, so the clock does not run a step ahead of the music that starts with it.
 engine::Routine BeatsController::TimelineRelease() {
+    co_await engine::WaitForFixedUpdate();
     while (true) {
         AdvanceTimer();
         if (currentIndex_ >= static_cast<int>(Timeline.size())) {
@@ -208,6 +211,7 @@ engine::Routine BeatsController::TimelineRelease() {
 engine::Routine BeatsController::AutomatedRelease() {
     const float off = MusicOffset();
     auto* reader = Persistent::Instance ? Persistent::Instance->ContentReader.Get() : nullptr;
+    co_await engine::WaitForFixedUpdate();
     while (true) {
         AdvanceTimer();
         const int count = static_cast<int>(generated_.size());

@@ -70,6 +70,9 @@ void GameplayView::LoseLife() {
     if (!debugMode && Life)
         if (auto* a = app(); a && a->model) Life->text = std::to_string(a->model->Life);
     if (DamagedFlash) DamagedFlash->SetTrigger("FlashOn");
+    // The stage's edge flashes answer to the tag rather than to one animator.
+    for (engine::GameObject* go : engine::World::FindGameObjectsWithTag("DamageFlash"))
+        if (auto* a = go->GetComponent<Animator>()) a->SetTrigger("Flash");
 }
 
 void GameplayView::OnScoreAchieved() {

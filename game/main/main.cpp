@@ -9,6 +9,8 @@
 
 #include "ChartCommands.h"
 #include "DecodeCommand.h"
+#include "autoplay/AutoplayDirector.h"
+#include "engine/core/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/GraphicsSystem.h"
@@ -30,6 +32,10 @@ struct Options {
     std::string logFile;
     std::string window = "540x960";
     std::string resources;
+    bool autoplay = false;
+    std::string song = "sg01-firstlight";
+    std::string result;
+    std::string content;
 };
 
 std::string DefaultResources(const char* argv0) {
@@ -85,15 +91,33 @@ int Play(const Options& o, const char* argv0) {
         engine::Engine::Shutdown();
         return 1;
     }
+    AutoplayDirector* director = nullptr;
+    if (o.autoplay) {
+        engine::GameObject* go = engine::World::CreateGameObject("AutoplayDirector");
+        director = go->AddComponent<AutoplayDirector>();
+        director->songId = o.song;
+        director->resultPath = o.result;
+        director->contentDir = o.content.empty() ? c.resourceDir + "/../content" : o.content;
+    }
     long long frames = o.frames;
-    if (frames < 0 && c.headless) frames = 600;  // a headless run always ends
+    // A headless run always ends: a short look, or a whole song (20 minutes at most) with the autoplay.
+    if (frames < 0 && c.headless) frames = o.autoplay ? 60LL * 60 * 20 : 600;
     for (long long i = 0; frames < 0 || i < frames; ++i) {
         if (!o.screenshot.empty() && (frames < 0 ? false : i == frames - 1)) engine::Engine::RequestScreenshot(o.screenshot);
         if (!engine::Engine::RunFrame()) break;
     }
     bool shotOk = o.screenshot.empty() || engine::Engine::LastScreenshotOk();
+    int code = shotOk ? 0 : 1;
+    if (director) {
+        if (!director->Finished()) {
+            std::fprintf(stderr, "The autoplay did not reach the end of the song within %lld frames\n", frames);
+            code = 1;
+        } else if (director->ExitCode() != 0) {
+            code = director->ExitCode();
+        }
+    }
     engine::Engine::Shutdown();
-    return shotOk ? 0 : 1;
+    return code;
 }
 
 }  // namespace
@@ -109,6 +133,10 @@ int main(int argc, char** argv) {
     app.add_option("--log", o.logFile, "Also write the log to this file");
     app.add_option("--window", o.window, "Window size WIDTHxHEIGHT (default 540x960)");
     app.add_option("--resources", o.resources, "The game's resource folder");
+    app.add_flag("--autoplay", o.autoplay, "Let the built-in player play a song and report the result");
+    app.add_option("--song", o.song, "The song the autoplay plays (a song id of the database)");
+    app.add_option("--result", o.result, "Write the autoplay's result to this JSON file");
+    app.add_option("--content", o.content, "Where the autoplay takes downloadable songs from");
 
     std::string decodeFile, decodeWav;
     auto* decode = app.add_subcommand("decode", "Decode an MP3 with the game's decoder and report it");

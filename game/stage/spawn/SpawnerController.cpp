@@ -1,5 +1,7 @@
 #include "stage/spawn/SpawnerController.h"
 
+#include "gameplay/BeatsController.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,7 +89,14 @@ engine::Routine SpawnerController::Spawn(float velocity, float delay, float shoc
     else co_await engine::NextFrame();
     GameManager* gm = Persistent::Game();
     if (!gm) co_return;
-    engine::GameObject* lineObject = engine::World::Instantiate(gm->SafeLine, engine::Vec3(0, kSpawnHeight, 0), 0.0f);
+    // The note was due at `timeStamp` on the beat clock; releases happen on whole physics steps and
+    // the line appears a frame later, so it starts as far down as it would already have travelled,
+    // and reaches the beat line on the note's time.
+    float late = 0;
+    if (auto* a = app())
+        if (auto* c = a->controller.Get(); c && c->BeatsController) late = std::max(0.0f, c->BeatsController->Timer() - timeStamp);
+    const float startY = kSpawnHeight - std::fabs(velocity) * late;
+    engine::GameObject* lineObject = engine::World::Instantiate(gm->SafeLine, engine::Vec3(0, startY, 0), 0.0f);
     if (!lineObject) co_return;
     auto* line = lineObject->GetComponent<SafeLine>();
     if (!line) co_return;  // a broken template: nothing more for this note

@@ -1,0 +1,27 @@
+#pragma once
+// The built-in player: looks at the obstacles coming down towards the avatar and steers through
+// the real input path, with drags of the pointer, as a person would.
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+
+class Autoplay : public engine::Component {
+    ENGINE_COMPONENT(Autoplay)
+public:
+    float lookAhead = 3.0f;   // world units above the avatar that count as "coming"
+    float clearance = 0.62f;  // half-width kept free around a block's centre
+    static void DeclareFields(engine::FieldList<Autoplay>& f) {
+        f.Add("lookAhead", &Autoplay::lookAhead).Add("clearance", &Autoplay::clearance);
+    }
+    void Update() override;
+
+    // The x the avatar should be at, given its x and the x of the blocks coming at it.
+    static float ChooseTarget(float currentX, const std::vector<float>& blockXs, float clearance, float minX, float maxX);
+
+private:
+    void Press(engine::Vec2 pixel);
+    void Move(engine::Vec2 pixel);
+    void Release();
+    bool pressed_ = false;
+    engine::Vec2 pointer_;
+    int idleFrames_ = 0;
+};

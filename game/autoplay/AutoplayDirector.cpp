@@ -1,0 +1,139 @@
+#include "autoplay/AutoplayDirector.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "autoplay/Autoplay.h"
+#include "autoplay/LineTiming.h"
+#include "core/GameManager.h"
+#include "core/Persistent.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/loop/Engine.h"
+#include "gameplay/GameplayController.h"
+#include "gameplay/GameplayModel.h"
+#include "level/ContentReader.h"
+#include "meta/components/ProfileComponent.h"
+#include "services/analytics/EngineAnalytics.h"
+#include "songs/AudioManager.h"
+
+ENGINE_REGISTER_COMPONENT(AutoplayDirector)
+
+void AutoplayDirector::Start() {
+    engine::World::DontDestroyOnLoad(gameObject());
+    engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this),
+                                               [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s.name()); });
+}
+
+void AutoplayDirector::OnSceneLoaded(const std::string& name) {
+    switch (state_) {
+        case State::WaitingForStart:
+            // Start-up is over once it shows the menu or the first-start run.
+            if (name.find("Menu") != std::string::npos || name == "InGame") BeginSong();
+            break;
+        case State::Loading:
+        case State::Playing:
+            if (name == "InGame") {
+                state_ = State::Playing;
+                engine::GameObject* player = engine::World::CreateGameObject("Autoplay");
+                player->AddComponent<Autoplay>();
+                player->AddComponent<LineTiming>();
+            } else if (name == "Revive") {
+                if (revived_) break;
+                // Take the one revive, as a player with 50 gems would.
+                revived_ = true;
+                if (auto* gm = Persistent::Game()) gm->IsRevived = true;
+                engine::SceneManager::LoadSceneAsync("InGame");
+            } else if (name == "GameOver") {
+                WriteResult();
+            }
+            break;
+        case State::Done: break;
+    }
+}
+
+bool AutoplayDirector::EnsureDownloaded(const std::string& nameOnCloud, const std::string& fileName, const std::string& ext) {
+    namespace fs = std::filesystem;
+    const std::string data = engine::Platform::PersistentDataPath() + "/";
+    std::error_code ec;
+    for (auto [from, to] : {std::pair{nameOnCloud + ".mp3", fileName + ext}, std::pair{nameOnCloud + ".bin", fileName + ".bin"}}) {
+        if (fs::is_regular_file(data + to, ec)) continue;
+        std::string source = contentDir + "/Quenby/" + from;
+        if (!engine::Resources::IsSafeName(from) || !fs::is_regular_file(source, ec)) return false;
+        fs::copy_file(source, data + to, fs::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+    }
+    return true;
+}
+
+void AutoplayDirector::BeginSong() {
+    AudioManager* catalogue = Persistent::Catalogue();
+    GameManager* gm = Persistent::Game();
+    if (!catalogue || !gm) return Fail("the persistent root is missing");
+    int index = catalogue->GetIndexOf(songId);
+    if (index < 0) return Fail("no song with the id \"" + songId + "\"");
+    auto song = catalogue->Songs[static_cast<std::size_t>(index)];
+    if (!song->IsLocal() && !EnsureDownloaded(song->NameOnCloud, song->FileName, song->FileExtension))
+        return Fail("the files of " + songId + " are not in " + contentDir);
+    state_ = State::Loading;
+    if (auto* profile = Ravlune::Components::Profile::Current()) profile->IsFirstTime = false;
+    gm->TutorialMode = false;
+    gm->BackupData();
+    gm->ResetReviveData();
+    gm->TargetSceneName = song->SceneName;
+    catalogue->CurrentSongNameOnCloud = song->NameOnCloud;
+    engine::Ref<AutoplayDirector> self(this);
+    catalogue->SetCurrentSongTo(
+        index,
+        [self, song] {
+            if (!self) return;
+            auto* reader = Persistent::Instance ? Persistent::Instance->ContentReader.Get() : nullptr;
+            if (!reader) return self->Fail("no level loader");
+            reader->LoadLevel(
+                song->FileName, [] { engine::SceneManager::LoadSceneAsync("InGame"); },
+                [self](std::string e) {
+                    if (self) self->Fail("the level could not be loaded: " + e);
+                },
+                song->IsLocal());
+        },
+        [self] {
+            if (self) self->Fail("the song's audio could not be loaded");
+        });
+}
+
+void AutoplayDirector::Fail(const std::string& message) {
+    engine::log::Error("Autoplay: " + message);
+    nlohmann::json j = {{"song", songId}, {"error", message}};
+    if (!resultPath.empty()) engine::WriteFileAtomically(resultPath, j.dump(2) + "\n", nullptr, false);
+    state_ = State::Done;
+    finished_ = true;
+    exitCode_ = 1;
+    engine::Engine::Quit();
+}
+
+void AutoplayDirector::WriteResult() {
+    state_ = State::Done;
+    auto* controller = engine::World::FindObjectOfType<GameplayController>();
+    auto* model = engine::World::FindObjectOfType<GameplayModel>();
+    float progress = controller ? controller->GameProgress : 0;
+    nlohmann::json j;
+    j["song"] = songId;
+    j["stars"] = Talmer::Services::EngineAnalytics::StarsFor(progress);
+    j["score"] = model ? model->Score() : 0;
+    j["lives"] = model ? model->Life : 0;
+    j["progress"] = progress;
+    j["gems"] = model ? model->CollectedGems() : 0;
+    j["revived"] = revived_;
+    j["lines"] = LineTiming::Samples().size();
+    j["maxLineErrorMs"] = LineTiming::MaxAbsError() * 1000.0f;
+    j["meanLineErrorMs"] = LineTiming::MeanAbsError() * 1000.0f;
+    j["meanSignedLineErrorMs"] = LineTiming::MeanError() * 1000.0f;
+    std::string text = j.dump(2) + "\n";
+    engine::log::Info("Autoplay result: " + j.dump());
+    if (!resultPath.empty()) engine::WriteFileAtomically(resultPath, text, nullptr, false);
+    std::fputs(text.c_str(), stdout);
+    finished_ = true;
+    engine::Engine::Quit();
+}

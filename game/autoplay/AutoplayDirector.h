@@ -1,0 +1,31 @@
+#pragma once
+// Plays one song of the database from start to result without a person: after start-up it makes
+// the song current (as the song list and loading screen do), opens the gameplay scene with the
+// built-in player, takes the revive once when offered, and writes the run's result as JSON.
+#include <string>
+
+#include "engine/core/World.h"
+
+class AutoplayDirector : public engine::Component {
+    ENGINE_COMPONENT(AutoplayDirector)
+public:
+    std::string songId;
+    std::string resultPath;
+    std::string contentDir;   // where downloadable songs are taken from (the content server's folder)
+
+    void Start() override;
+    bool Finished() const { return finished_; }
+    int ExitCode() const { return exitCode_; }
+
+private:
+    void OnSceneLoaded(const std::string& name);
+    void BeginSong();
+    void Fail(const std::string& message);
+    void WriteResult();
+    bool EnsureDownloaded(const std::string& nameOnCloud, const std::string& fileName, const std::string& ext);
+
+    enum class State { WaitingForStart, Loading, Playing, Done } state_ = State::WaitingForStart;
+    bool revived_ = false;
+    bool finished_ = false;
+    int exitCode_ = 0;
+};
