@@ -75,10 +75,12 @@ struct Stage {
         engine::Prefab block = engine::Resources::LoadTemplate("Prefabs/Block");
         for (int l = 0; l < 60; ++l) {
             // Held between the blocks' entrance and exit heights, so all 540 stay on the field.
-            auto* lineObject = engine::World::Instantiate(line, engine::Vec3(0, -1.9f + 9.8f * l / 60.0f, 0), 0.0f);
+            auto* lineObject =
+                engine::World::Instantiate(line, engine::Vec3(0, -1.9f + 9.8f * l / 60.0f, 0), 0.0f);
             lineObject->GetComponent<SafeLine>()->Velocity = 0;
             for (int b = 0; b < 9; ++b) {
-                auto* bo = engine::World::Instantiate(block, engine::Vec3(-2.4f + 0.6f * b, 0, 0), 0.0f, &lineObject->transform);
+                auto* bo = engine::World::Instantiate(block, engine::Vec3(-2.4f + 0.6f * b, 0, 0), 0.0f,
+                                                      &lineObject->transform);
                 bo->transform.localPosition = {-2.4f + 0.6f * b, 0, 0};
                 lineObject->GetComponent<SafeLine>()->Children.push_back(bo);
             }
@@ -86,7 +88,8 @@ struct Stage {
         for (int i = 0; i < bullets; ++i) {
             auto* go = engine::World::CreateGameObject("Bullet");
             go->tag = "Block";
-            go->transform.localPosition = {engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-6.5f, 6.5f), 0};
+            go->transform.localPosition = {engine::Random::Range(-3.0f, 3.0f),
+                                           engine::Random::Range(-6.5f, 6.5f), 0};
             go->AddComponent<engine::CircleCollider2D>()->radius = 0.08f;
             float a = engine::Random::Range(0.0f, 6.283f);
             go->AddComponent<BenchBullet>()->velocity = engine::Vec2{std::cos(a), std::sin(a)} * 2.0f;
@@ -112,7 +115,8 @@ struct Stage {
             for (auto* other : all) {
                 if (other == body || !other->isActiveAndEnabled()) continue;
                 if (!engine::physics::Overlap(bs, other->WorldShape())) continue;
-                bool otherIsBody = std::find(bodyColliders.begin(), bodyColliders.end(), other) != bodyColliders.end();
+                bool otherIsBody =
+                    std::find(bodyColliders.begin(), bodyColliders.end(), other) != bodyColliders.end();
                 if (otherIsBody) {
                     // Body pairs are kept once, lower proxy first.
                     auto* lo = body->proxy() < other->proxy() ? body : other;
@@ -152,5 +156,11 @@ void BM_StageFrameWithGems(benchmark::State& state) { RunStage(state, 12); }
 
 }  // namespace
 
-BENCHMARK(BM_StageFrame)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(7500)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageFrame)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(7500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StageFrameWithGems)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -4,11 +4,10 @@
 // mouse drives the avatar; headless, a scripted sweep drags it, and a screenshot can be taken.
 //
 //     stage_viewer [--scene InGame] [--window 540x960] [--headless --frames 600 --screenshot shot.png]
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -70,7 +69,8 @@ int main(int argc, char** argv) {
             long long t = i - openedAt - 100;
             engine::InputEvent e;
             e.pointerId = 1;
-            e.position = {c.width * (0.5f + 0.35f * std::sin(static_cast<float>(t) / 45.0f)), c.height * 0.8f};
+            e.position = {c.width * (0.5f + 0.35f * std::sin(static_cast<float>(t) / 45.0f)),
+                          c.height * 0.8f};
             e.kind = t == 1 ? engine::InputEvent::Kind::PointerDown : engine::InputEvent::Kind::PointerMove;
             engine::Engine::Headless()->PushEvent(e);
         }

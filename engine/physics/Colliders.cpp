@@ -42,7 +42,8 @@ void Collider2D::DeclareFields(FieldList<Collider2D>& f) {
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
-        if (auto* b = t->gameObject()->GetComponent<Rigidbody2D>(); b && PhysicsWorld::Get().HasBody(b)) return b;
+        if (auto* b = t->gameObject()->GetComponent<Rigidbody2D>(); b && PhysicsWorld::Get().HasBody(b))
+            return b;
     return nullptr;
 }
 

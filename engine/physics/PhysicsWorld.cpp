@@ -33,7 +33,8 @@ int CellOf(Vec2 c) {
 // Hands the callback to every component of the collider's object, and of its body's object
 // when that is another one. Components are resolved by handle before each call, since an
 // earlier callback may have removed them.
-void Notify(Collider2D* self, Collider2D* other, bool enter, std::uint32_t selfProxy, std::uint32_t otherProxy) {
+void Notify(Collider2D* self, Collider2D* other, bool enter, std::uint32_t selfProxy,
+            std::uint32_t otherProxy) {
     auto& w = PhysicsWorld::Get();
     std::vector<Handle> targets;
     auto collect = [&](GameObject* go) {
@@ -47,8 +48,10 @@ void Notify(Collider2D* self, Collider2D* other, bool enter, std::uint32_t selfP
         if (w.ByProxy(selfProxy) != self || w.ByProxy(otherProxy) != other) return;
         Component* c = detail::ResolveComponent(h);
         if (!c || c->gameObject()->IsBeingDestroyed()) continue;
-        if (enter) c->OnTriggerEnter2D(other);
-        else c->OnTriggerExit2D(other);
+        if (enter)
+            c->OnTriggerEnter2D(other);
+        else
+            c->OnTriggerExit2D(other);
     }
 }
 }  // namespace
@@ -84,7 +87,8 @@ void PhysicsWorld::Register(Collider2D* c) {
 void PhysicsWorld::Unregister(Collider2D* c) {
     if (!c->proxy_) return;
     auto& v = c->onBodyList_ ? bodyColliders : others;
-    if (c->slot_ >= 0 && c->slot_ < static_cast<int>(v.size()) && v[static_cast<std::size_t>(c->slot_)] == c) {
+    if (c->slot_ >= 0 && c->slot_ < static_cast<int>(v.size()) &&
+        v[static_cast<std::size_t>(c->slot_)] == c) {
         v[static_cast<std::size_t>(c->slot_)] = v.back();
         v[static_cast<std::size_t>(c->slot_)]->slot_ = c->slot_;
         v.pop_back();
@@ -141,7 +145,8 @@ void PhysicsWorld::FindPairs(std::vector<std::uint64_t>& out) {
         float r = bo.r + bs.radius;
         if ((bo.c - bs.center).SqrLength() > r * r) return;
         ++stats.candidatePairs;
-        if (bo.exact && bs.kind == physics::WorldShape::Kind::Circle) {  // two circles: the bounds test was exact
+        if (bo.exact &&
+            bs.kind == physics::WorldShape::Kind::Circle) {  // two circles: the bounds test was exact
             out.push_back(Key(bodyColliders[i]->proxy_, others[k]->proxy_));
             return;
         }
@@ -149,7 +154,8 @@ void PhysicsWorld::FindPairs(std::vector<std::uint64_t>& out) {
             otherShapes_[k] = others[k]->WorldShape();
             otherReady_[k] = 1;
         }
-        if (physics::Overlap(bs, otherShapes_[k])) out.push_back(Key(bodyColliders[i]->proxy_, others[k]->proxy_));
+        if (physics::Overlap(bs, otherShapes_[k]))
+            out.push_back(Key(bodyColliders[i]->proxy_, others[k]->proxy_));
     };
 
     stats.usedGrid = static_cast<long long>(nb) * static_cast<long long>(no) > Physics2D::gridThreshold;
@@ -168,14 +174,19 @@ void PhysicsWorld::FindPairs(std::vector<std::uint64_t>& out) {
     for (std::size_t k = 0; k < no; ++k) {
         int c = bounds_[k].r > kCell ? -1 : CellOf(bounds_[k].c);
         cellOf[k] = c;
-        if (c < 0) big_.push_back(static_cast<int>(k));
-        else ++cellStart_[static_cast<std::size_t>(c) + 1];
+        if (c < 0)
+            big_.push_back(static_cast<int>(k));
+        else
+            ++cellStart_[static_cast<std::size_t>(c) + 1];
     }
-    for (int c = 0; c < cells; ++c) cellStart_[static_cast<std::size_t>(c) + 1] += cellStart_[static_cast<std::size_t>(c)];
+    for (int c = 0; c < cells; ++c)
+        cellStart_[static_cast<std::size_t>(c) + 1] += cellStart_[static_cast<std::size_t>(c)];
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
     auto& fill = fill_;
     for (std::size_t k = 0; k < no; ++k)
-        if (cellOf[k] >= 0) cellItems_[static_cast<std::size_t>(fill[static_cast<std::size_t>(cellOf[k])]++)] = static_cast<int>(k);
+        if (cellOf[k] >= 0)
+            cellItems_[static_cast<std::size_t>(fill[static_cast<std::size_t>(cellOf[k])]++)] =
+                static_cast<int>(k);
 
     for (std::size_t i = 0; i < nb; ++i) {
         const auto& bs = bodyShapes_[i];
@@ -187,7 +198,8 @@ void PhysicsWorld::FindPairs(std::vector<std::uint64_t>& out) {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 int c = y * kCols + x;
-                for (int p = cellStart_[static_cast<std::size_t>(c)]; p < cellStart_[static_cast<std::size_t>(c) + 1]; ++p)
+                for (int p = cellStart_[static_cast<std::size_t>(c)];
+                     p < cellStart_[static_cast<std::size_t>(c) + 1]; ++p)
                     test(i, static_cast<std::size_t>(cellItems_[static_cast<std::size_t>(p)]));
             }
         for (int k : big_) test(i, static_cast<std::size_t>(k));
@@ -207,8 +219,10 @@ void PhysicsWorld::Step(float dt) {
 
     enters_.clear();
     exits_.clear();
-    std::set_difference(scratch_.begin(), scratch_.end(), pairs.begin(), pairs.end(), std::back_inserter(enters_));
-    std::set_difference(pairs.begin(), pairs.end(), scratch_.begin(), scratch_.end(), std::back_inserter(exits_));
+    std::set_difference(scratch_.begin(), scratch_.end(), pairs.begin(), pairs.end(),
+                        std::back_inserter(enters_));
+    std::set_difference(pairs.begin(), pairs.end(), scratch_.begin(), scratch_.end(),
+                        std::back_inserter(exits_));
     pairs.swap(scratch_);
 
     Dispatch(exits_, false);
@@ -226,7 +240,8 @@ void PhysicsWorld::Dispatch(const std::vector<std::uint64_t>& list, bool enter) 
     }
     // Pairs whose colliders were switched off during the callbacks are dropped from the list.
     std::erase_if(pairs, [&](std::uint64_t key) {
-        return !ByProxy(static_cast<std::uint32_t>(key >> 32)) || !ByProxy(static_cast<std::uint32_t>(key & 0xffffffffu));
+        return !ByProxy(static_cast<std::uint32_t>(key >> 32)) ||
+               !ByProxy(static_cast<std::uint32_t>(key & 0xffffffffu));
     });
 }
 

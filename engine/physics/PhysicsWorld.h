@@ -32,14 +32,14 @@ public:
 
     std::vector<Collider2D*> bodyColliders, others;
     std::vector<Rigidbody2D*> bodies;
-    std::vector<std::uint64_t> pairs;   // sorted (body proxy << 32 | other proxy)
+    std::vector<std::uint64_t> pairs;  // sorted (body proxy << 32 | other proxy)
     PhysicsStats stats;
 
 private:
     struct Bound {
         Vec2 c;
         float r;
-        bool exact;   // the circle is the shape
+        bool exact;  // the circle is the shape
     };
     void FindPairs(std::vector<std::uint64_t>& out);
     void Dispatch(const std::vector<std::uint64_t>& list, bool enter);
@@ -49,7 +49,7 @@ private:
     // Scratch buffers reused every step.
     std::vector<physics::WorldShape> bodyShapes_;
     std::vector<Bound> bounds_;
-    std::vector<physics::WorldShape> otherShapes_;   // filled only for candidates
+    std::vector<physics::WorldShape> otherShapes_;  // filled only for candidates
     std::vector<std::uint8_t> otherReady_;
     std::vector<int> cellStart_, cellItems_, big_, fill_, scratchCells_;
     std::vector<Rigidbody2D*> scratchBodies_;

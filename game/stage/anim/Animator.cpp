@@ -20,7 +20,9 @@ void AnimClip::DeclareFields(engine::FieldList<AnimClip>& f) {
 }
 
 void Animator::DeclareFields(engine::FieldList<Animator>& f) {
-    f.Add("clips", &Animator::clips).Add("speed", &Animator::speed).Add("playOnStart", &Animator::playOnStart);
+    f.Add("clips", &Animator::clips)
+        .Add("speed", &Animator::speed)
+        .Add("playOnStart", &Animator::playOnStart);
 }
 
 void Animator::Start() {
@@ -48,7 +50,8 @@ void Animator::CaptureBase() {
     captured_ = true;
     baseScale_ = transform().localScale;
     baseAlpha_.clear();
-    for (auto* r : GetComponentsInChildren<engine::Renderer>(true)) baseAlpha_.push_back({r->handle(), r->color.a});
+    for (auto* r : GetComponentsInChildren<engine::Renderer>(true))
+        baseAlpha_.push_back({r->handle(), r->color.a});
 }
 
 void Animator::SetTrigger(const std::string& name) {
@@ -76,7 +79,8 @@ void Animator::Apply(const AnimClip& clip, float t) {
         tr.localScale = {baseScale_.x * s, baseScale_.y * s, baseScale_.z};
     }
     if (!clip.offsetX.empty() || !clip.offsetY.empty()) {
-        engine::Vec2 o{clip.offsetX.empty() ? 0 : clip.offsetX.Evaluate(u), clip.offsetY.empty() ? 0 : clip.offsetY.Evaluate(u)};
+        engine::Vec2 o{clip.offsetX.empty() ? 0 : clip.offsetX.Evaluate(u),
+                       clip.offsetY.empty() ? 0 : clip.offsetY.Evaluate(u)};
         tr.localPosition += engine::Vec3(o.x - appliedOffset_.x, o.y - appliedOffset_.y, 0);
         appliedOffset_ = o;
     }
@@ -88,7 +92,8 @@ void Animator::Apply(const AnimClip& clip, float t) {
     if (!clip.alpha.empty()) {
         float a = clip.alpha.Evaluate(u);
         for (auto& [h, base] : baseAlpha_)
-            if (auto* r = dynamic_cast<engine::Renderer*>(engine::detail::ResolveComponent(h))) r->color.a = base * a;
+            if (auto* r = dynamic_cast<engine::Renderer*>(engine::detail::ResolveComponent(h)))
+                r->color.a = base * a;
     }
 }
 

@@ -14,11 +14,11 @@
 #include "stage/anim/AnimationCurve.h"
 
 struct AnimClip {
-    std::string name;            // the trigger that plays it
-    float duration = 0.3f;       // seconds at speed 1
+    std::string name;       // the trigger that plays it
+    float duration = 0.3f;  // seconds at speed 1
     bool loop = false;
-    bool destroyAtEnd = false;   // remove the object when a non-looping clip ends
-    AnimationCurve scale, offsetX, offsetY, alpha, rotation;   // an empty curve leaves its channel alone
+    bool destroyAtEnd = false;  // remove the object when a non-looping clip ends
+    AnimationCurve scale, offsetX, offsetY, alpha, rotation;  // an empty curve leaves its channel alone
 
     static void DeclareFields(engine::FieldList<AnimClip>& f);
 };
@@ -28,7 +28,7 @@ class Animator : public engine::Component {
 public:
     std::vector<AnimClip> clips;
     float speed = 1;
-    std::string playOnStart;     // trigger fired when the component starts (idle loops, one-shot bursts)
+    std::string playOnStart;  // trigger fired when the component starts (idle loops, one-shot bursts)
 
     static void DeclareFields(engine::FieldList<Animator>& f);
 

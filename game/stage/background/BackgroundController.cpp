@@ -51,15 +51,18 @@ void BackgroundController::ChangePalette(int palIndex) {
     const auto& target = ColorPalette[static_cast<std::size_t>(palIndex)];
     if (backgroundType == BackgroundType::Art) {
         StartCoroutine(ArtTransition(target));
-        for (auto* mover : engine::World::FindObjectsOfType<BackgroundLayerMover>()) mover->SpriteTransitionToIndex(palIndex);
+        for (auto* mover : engine::World::FindObjectsOfType<BackgroundLayerMover>())
+            mover->SpriteTransitionToIndex(palIndex);
     } else {
         StartCoroutine(Transition(target));
     }
 }
 
 void BackgroundController::ChangePalette(const Ravlune::Utils::Palette& palette) {
-    if (backgroundType == BackgroundType::Art) StartCoroutine(ArtTransition(palette));
-    else StartCoroutine(Transition(palette));
+    if (backgroundType == BackgroundType::Art)
+        StartCoroutine(ArtTransition(palette));
+    else
+        StartCoroutine(Transition(palette));
 }
 
 void BackgroundController::ChangePalette() {

@@ -21,7 +21,8 @@ class BackgroundController : public engine::Component {
 public:
     static constexpr float kDuration = 1.0f;
 
-    BackgroundType backgroundType = BackgroundType::Primitive;   // "Type" in scenes (Type() names the component type)
+    BackgroundType backgroundType =
+        BackgroundType::Primitive;  // "Type" in scenes (Type() names the component type)
     engine::Ref<engine::GradientBackground> BackgroundMat;
     std::vector<Ravlune::Utils::Palette> ColorPalette;
     AnimationCurve Curve = AnimationCurve::EaseInOut();

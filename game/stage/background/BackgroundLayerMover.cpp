@@ -15,8 +15,9 @@ void BackgroundLayerMover::DeclareFields(engine::FieldList<BackgroundLayerMover>
 }
 
 void BackgroundLayerMover::Awake() {
-    engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this),
-                                               [this](engine::Scene, engine::LoadSceneMode) { mainCam = engine::Camera::main(); });
+    engine::SceneManager::SubscribeSceneLoaded(
+        engine::Ref<engine::Component>(this),
+        [this](engine::Scene, engine::LoadSceneMode) { mainCam = engine::Camera::main(); });
 }
 
 void BackgroundLayerMover::Start() {
@@ -28,15 +29,17 @@ void BackgroundLayerMover::Update() {
     auto* cam = mainCam.Get();
     if (!cam) return;
     engine::Vec3 c = cam->transform().position();
-    float w = static_cast<float>(engine::Platform::ScreenWidth()), h = static_cast<float>(engine::Platform::ScreenHeight());
+    float w = static_cast<float>(engine::Platform::ScreenWidth()),
+          h = static_cast<float>(engine::Platform::ScreenHeight());
     float aspect = h > 0 ? w / h : 1.0f;
-    transform().SetPosition({c.x * speed + origin.x, c.y * speed * 0.5f / aspect + origin.y, transform().position().z});
+    transform().SetPosition(
+        {c.x * speed + origin.x, c.y * speed * 0.5f / aspect + origin.y, transform().position().z});
 }
 
 void BackgroundLayerMover::SpriteTransitionToIndex(int index) {
     if (Appearance.empty()) return;
     int n = static_cast<int>(Appearance.size());
-    int i = ((index % n) + n) % n;   // a negative index wraps too
+    int i = ((index % n) + n) % n;  // a negative index wraps too
     StartCoroutine(CrossFade(kDuration, Appearance[static_cast<std::size_t>(i)]));
 }
 

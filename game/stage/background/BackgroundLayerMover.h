@@ -14,7 +14,7 @@ public:
     static constexpr float kDuration = 1.0f;
 
     float speed = 0.1f;
-    std::vector<std::string> Appearance;     // one picture resource per palette index
+    std::vector<std::string> Appearance;  // one picture resource per palette index
     AnimationCurve Curve = AnimationCurve::EaseInOut();
     engine::Vec2 origin;
     engine::Ref<engine::Camera> mainCam;

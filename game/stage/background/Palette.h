@@ -6,10 +6,10 @@
 namespace Ravlune::Utils {
 
 struct Palette {
-    engine::Color color1;        // the gradient's top ("_Color"), the front layer
-    engine::Color color2;        // the gradient's bottom ("_Color1"), the back layer
-    engine::Color FrontLayer;    // carried; no transition reads it
-    engine::Color BackLayer;     // carried; no transition reads it
+    engine::Color color1;      // the gradient's top ("_Color"), the front layer
+    engine::Color color2;      // the gradient's bottom ("_Color1"), the back layer
+    engine::Color FrontLayer;  // carried; no transition reads it
+    engine::Color BackLayer;   // carried; no transition reads it
     engine::Color Fog;
 
     static void DeclareFields(engine::FieldList<Palette>& f) {

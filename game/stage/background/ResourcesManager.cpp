@@ -8,13 +8,15 @@
 ENGINE_REGISTER_COMPONENT(ResourcesManager)
 
 void ResourcesManager::DeclareFields(engine::FieldList<ResourcesManager>& f) {
-    f.Add("flashShapes", &ResourcesManager::flashShapes).Add("CurrentShapeIndex", &ResourcesManager::CurrentShapeIndex);
+    f.Add("flashShapes", &ResourcesManager::flashShapes)
+        .Add("CurrentShapeIndex", &ResourcesManager::CurrentShapeIndex);
 }
 
 void ResourcesManager::Awake() {
-    engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this), [](engine::Scene, engine::LoadSceneMode) {
-        for (auto* go : engine::World::FindGameObjectsWithTag("DebugCanvas")) go->SetActive(false);
-    });
+    engine::SceneManager::SubscribeSceneLoaded(
+        engine::Ref<engine::Component>(this), [](engine::Scene, engine::LoadSceneMode) {
+            for (auto* go : engine::World::FindGameObjectsWithTag("DebugCanvas")) go->SetActive(false);
+        });
 }
 
 void ResourcesManager::Start() { StartCoroutine(Alternate()); }
@@ -23,7 +25,8 @@ std::string ResourcesManager::CurrentShape() const {
     if (flashShapes.empty()) return {};
     // An index set out of range (by the developer panel) reads the first shape instead of
     // running off the list.
-    if (CurrentShapeIndex < 0 || CurrentShapeIndex >= static_cast<int>(flashShapes.size())) return flashShapes.front();
+    if (CurrentShapeIndex < 0 || CurrentShapeIndex >= static_cast<int>(flashShapes.size()))
+        return flashShapes.front();
     return flashShapes[static_cast<std::size_t>(CurrentShapeIndex)];
 }
 

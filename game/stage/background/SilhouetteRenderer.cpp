@@ -38,9 +38,11 @@ const std::vector<engine::Vec2>& SilhouetteRenderer::Skyline() {
     const int n = 72;
     const int p = std::max(1, peaks);
     // Peak heights and places, then a ridge that is the highest of their slopes, plus detail.
-    std::vector<float> px(static_cast<std::size_t>(p)), ph(static_cast<std::size_t>(p)), slope(static_cast<std::size_t>(p));
+    std::vector<float> px(static_cast<std::size_t>(p)), ph(static_cast<std::size_t>(p)),
+        slope(static_cast<std::size_t>(p));
     for (int i = 0; i < p; ++i) {
-        px[static_cast<std::size_t>(i)] = -width / 2 + width * (static_cast<float>(i) + 0.2f + 0.6f * h.Next()) / static_cast<float>(p);
+        px[static_cast<std::size_t>(i)] =
+            -width / 2 + width * (static_cast<float>(i) + 0.2f + 0.6f * h.Next()) / static_cast<float>(p);
         ph[static_cast<std::size_t>(i)] = height * (1 - roughness) * (0.45f + 0.55f * h.Next());
         slope[static_cast<std::size_t>(i)] = 0.6f + 0.9f * h.Next();
     }
@@ -50,8 +52,10 @@ const std::vector<engine::Vec2>& SilhouetteRenderer::Skyline() {
         float x = -width / 2 + width * static_cast<float>(k) / static_cast<float>(n);
         float y = 0;
         for (int i = 0; i < p; ++i)
-            y = std::max(y, ph[static_cast<std::size_t>(i)] - std::fabs(x - px[static_cast<std::size_t>(i)]) * slope[static_cast<std::size_t>(i)]);
-        y += height * roughness * (0.5f + 0.3f * std::sin(x * 3.1f + phase1) + 0.2f * std::sin(x * 7.3f + phase2));
+            y = std::max(y, ph[static_cast<std::size_t>(i)] - std::fabs(x - px[static_cast<std::size_t>(i)]) *
+                                                                  slope[static_cast<std::size_t>(i)]);
+        y += height * roughness *
+             (0.5f + 0.3f * std::sin(x * 3.1f + phase1) + 0.2f * std::sin(x * 7.3f + phase2));
         skyline_.push_back({x, y});
     }
     return skyline_;
@@ -63,7 +67,9 @@ void SilhouetteRenderer::Draw(engine::DrawContext& ctx) {
     engine::Vec3 o = t.position(), s = t.lossyScale();
     static thread_local std::vector<engine::Vec2> pts;
     pts.clear();
-    auto px = [&](engine::Vec2 local) { return ctx.camera.WorldToPixel({o.x + local.x * s.x, o.y + local.y * s.y}); };
+    auto px = [&](engine::Vec2 local) {
+        return ctx.camera.WorldToPixel({o.x + local.x * s.x, o.y + local.y * s.y});
+    };
     for (auto& p : sky) pts.push_back(px(p));
     pts.push_back(px({width / 2, -depth}));
     pts.push_back(px({-width / 2, -depth}));

@@ -13,9 +13,9 @@ public:
     float width = 12;
     float height = 2;
     float depth = 12;
-    int peaks = 5;               // main peaks across the width
-    float roughness = 0.25f;     // share of the height given to small detail
-    engine::Color rimColor{1, 1, 1, 0};   // a thin bright edge along the skyline when alpha > 0
+    int peaks = 5;                       // main peaks across the width
+    float roughness = 0.25f;             // share of the height given to small detail
+    engine::Color rimColor{1, 1, 1, 0};  // a thin bright edge along the skyline when alpha > 0
 
     static void DeclareFields(engine::FieldList<SilhouetteRenderer>& f);
     void Draw(engine::DrawContext& ctx) override;

@@ -9,8 +9,8 @@ class StarField : public engine::Renderer {
 public:
     int count = 60;
     engine::Vec2 area{6, 10};
-    float starSize = 0.035f;     // world units
-    float twinkle = 0.6f;        // how deep the twinkle goes, 0..1
+    float starSize = 0.035f;  // world units
+    float twinkle = 0.6f;     // how deep the twinkle goes, 0..1
     int seed = 7;
     bool playOnAwake = false;
 

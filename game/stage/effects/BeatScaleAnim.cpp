@@ -21,8 +21,10 @@ void BeatScaleAnim::Beat(bool loop) {
 engine::Routine BeatScaleAnim::Loop() {
     for (;;) {
         // A zero interval would fire without end inside one frame; one frame is the floor.
-        if (Delta > 0) co_await engine::WaitForSeconds(Delta);
-        else co_await engine::NextFrame();
+        if (Delta > 0)
+            co_await engine::WaitForSeconds(Delta);
+        else
+            co_await engine::NextFrame();
         if (auto* a = GetComponent<Animator>()) a->SetTrigger("Beat");
     }
 }

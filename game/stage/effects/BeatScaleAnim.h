@@ -6,7 +6,7 @@ class BeatScaleAnim : public engine::Component {
     ENGINE_COMPONENT(BeatScaleAnim)
 public:
     float Delta = 0.5f;
-    bool BeatOnStart = false;   // scene switch for the looping pulse, standing in for a scene event
+    bool BeatOnStart = false;  // scene switch for the looping pulse, standing in for a scene event
 
     static void DeclareFields(engine::FieldList<BeatScaleAnim>& f);
     void Start() override;

@@ -1,8 +1,8 @@
 #include "stage/effects/Rotator.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/graphics/UI.h"
 
 ENGINE_REGISTER_COMPONENT(Rotator)

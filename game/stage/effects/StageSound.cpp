@@ -21,8 +21,10 @@ void StageSound::Play(const std::string& id) {
         engine::audio::ClipPtr clip;
         if (!path.empty()) {
             auto result = engine::audio::LoadWavFile(path);
-            if (result.Ok()) clip = result.clip;
-            else engine::log::Warning("Effect " + id + ": " + result.error);
+            if (result.Ok())
+                clip = result.clip;
+            else
+                engine::log::Warning("Effect " + id + ": " + result.error);
         }
         it = cache.emplace(id, clip).first;
     }

@@ -4,6 +4,6 @@
 #include <string>
 
 struct StageSound {
-    static constexpr float kVolume = 0.6f;   // below the music
+    static constexpr float kVolume = 0.6f;  // below the music
     static void Play(const std::string& id);
 };

@@ -17,7 +17,8 @@ Animator* Block::animator() const { return GetComponent<Animator>(); }
 void Block::Start() {
     GameManager* gm = Persistent::Game();
     if (gm && gm->TutorialMode && dangerSign) {
-        if (engine::GameObject* sign = engine::World::Instantiate(dangerSign, std::nullopt, std::nullopt, &transform()))
+        if (engine::GameObject* sign =
+                engine::World::Instantiate(dangerSign, std::nullopt, std::nullopt, &transform()))
             sign->transform.localPosition = {0, 0.35f, 0};
     }
     if (engine::Random::Value() < kGemChance && gem) {
@@ -45,8 +46,10 @@ void Block::FixedUpdate() {
     }
     if (y < kExitHeight && animState == 1) {
         animState = 2;
-        if (Animator* a = animator()) a->SetTrigger("Exit");
-        else DestroyOnAnimationEnd();  // a template without an animator still leaves the field
+        if (Animator* a = animator())
+            a->SetTrigger("Exit");
+        else
+            DestroyOnAnimationEnd();  // a template without an animator still leaves the field
     }
 }
 

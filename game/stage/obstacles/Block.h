@@ -13,7 +13,7 @@ public:
     static constexpr float kExitHeight = -2.0f;
     static constexpr float kGemChance = 0.065f;
 
-    int animState = 0;           // 0 before the entrance, 1 after it, 2 once the exit started
+    int animState = 0;  // 0 before the entrance, 1 after it, 2 once the exit started
     engine::Prefab dangerSign;
     engine::Prefab gem;
     engine::Ref<engine::GameObject> gemEntity;

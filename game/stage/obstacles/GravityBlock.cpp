@@ -1,7 +1,7 @@
 #include "stage/obstacles/GravityBlock.h"
 
-#include "engine/core/World.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "gameplay/GameplayController.h"
 #include "stage/player/Mover.h"
 
@@ -19,5 +19,6 @@ void GravityBlock::Start() {
 
 engine::Routine GravityBlock::Fall(float wait, float duration) {
     co_await engine::WaitForSeconds(wait);
-    if (auto* m = GetComponent<Ravlune::Utils::Mover>()) m->HorizontallyMoveTo(ToLeft ? -kSide : kSide, duration);
+    if (auto* m = GetComponent<Ravlune::Utils::Mover>())
+        m->HorizontallyMoveTo(ToLeft ? -kSide : kSide, duration);
 }

@@ -12,7 +12,9 @@
 ENGINE_REGISTER_COMPONENT(LaserSpawner)
 
 void LaserSpawner::DeclareFields(engine::FieldList<LaserSpawner>& f) {
-    f.Add("Angles", &LaserSpawner::Angles).Add("DelayTime", &LaserSpawner::DelayTime).Add("Laser", &LaserSpawner::Laser);
+    f.Add("Angles", &LaserSpawner::Angles)
+        .Add("DelayTime", &LaserSpawner::DelayTime)
+        .Add("Laser", &LaserSpawner::Laser);
 }
 
 void LaserSpawner::Start() {

@@ -8,8 +8,8 @@
 class LaserSpawner : public Ravlune::AMVC::ViewOf<GameplayApplication> {
     ENGINE_COMPONENT(LaserSpawner)
 public:
-    float Angles = 0;         // degrees about the axis out of the screen
-    float DelayTime = 1;      // seconds of warning at speed scale 1
+    float Angles = 0;     // degrees about the axis out of the screen
+    float DelayTime = 1;  // seconds of warning at speed scale 1
     engine::Prefab Laser;
 
     static void DeclareFields(engine::FieldList<LaserSpawner>& f);

@@ -8,9 +8,9 @@ public:
     static constexpr float kEdge = 3.0f;
     static constexpr float kAcceleration = 12.0f;
 
-    float Speed = 2;             // target sideways speed; the spawner sets half the line's velocity
-    float speedBuffer = 0;       // current sideways speed
-    int flipState = 0;           // 1 right after a bounce until the block is back inside
+    float Speed = 2;        // target sideways speed; the spawner sets half the line's velocity
+    float speedBuffer = 0;  // current sideways speed
+    int flipState = 0;      // 1 right after a bounce until the block is back inside
 
     static void DeclareFields(engine::FieldList<MovingBlock>& f);
     void Start() override;

@@ -54,8 +54,10 @@ void SafeLine::OnImpulsed() {
         gm->BeatControllerIndex = IsTheLast ? Index + 1 : Index;
     }
     if (engine::GameObject* debug = engine::World::FindWithTag("Debug")) {
-        if (auto* t = debug->GetComponent<engine::TextMesh>()) t->text = "Note: " + std::to_string(Index);
-        else if (auto* u = debug->GetComponent<engine::UIText>()) u->text = "Note: " + std::to_string(Index);
+        if (auto* t = debug->GetComponent<engine::TextMesh>())
+            t->text = "Note: " + std::to_string(Index);
+        else if (auto* u = debug->GetComponent<engine::UIText>())
+            u->text = "Note: " + std::to_string(Index);
     }
     if (auto* a = app())
         if (auto* c = a->controller.Get()) c->OnScoreAchieved(1);

@@ -14,7 +14,7 @@ public:
     float TimeStamp = 0;
     int Index = 0;
     float ShockLevel = 2;
-    float Velocity = -4;            // world units per second at speed scale 1; negative moves down
+    float Velocity = -4;  // world units per second at speed scale 1; negative moves down
     bool IsTheLast = false;
     std::vector<Ravlune::Utils::BlockInfo> BlockAtSpawnIndex;
     bool HasSplitter = false;

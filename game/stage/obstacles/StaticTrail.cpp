@@ -1,8 +1,8 @@
 #include "stage/obstacles/StaticTrail.h"
 
-#include "engine/core/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 ENGINE_REGISTER_COMPONENT(StaticTrail)
 
@@ -29,7 +29,8 @@ void StaticTrail::Update() {
     }
     for (std::size_t i = 1; i < points.size(); ++i) points[i] = points[i] - velocity * dt;
     engine::Vec3 here = transform().position();
-    bool far = points.size() >= 2 && engine::Vec2::Distance(here.xy(), points[1].xy()) > minimumVertexDistance;
+    bool far =
+        points.size() >= 2 && engine::Vec2::Distance(here.xy(), points[1].xy()) > minimumVertexDistance;
     if (points.size() < 2 || far) {
         points.insert(points.begin() + 1, here);
         spawnTimes.push_back(now);

@@ -20,7 +20,9 @@ engine::Routine TrailSpawn::Drop() {
             copy->transform.localScale = t.localScale;
         // A zero interval would drop copies without end inside one frame; one frame is the floor.
         float wait = DeltaDuration / GameplayController::SpeedScale;
-        if (wait > 0) co_await engine::WaitForSeconds(wait);
-        else co_await engine::NextFrame();
+        if (wait > 0)
+            co_await engine::WaitForSeconds(wait);
+        else
+            co_await engine::NextFrame();
     }
 }

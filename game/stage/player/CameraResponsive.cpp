@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/graphics/Camera.h"
 
 ENGINE_REGISTER_COMPONENT(CameraResponsive)

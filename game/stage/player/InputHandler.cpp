@@ -21,9 +21,9 @@ namespace Ravlune::System {
 ENGINE_REGISTER_COMPONENT(InputHandler)
 
 void InputHandler::Awake() {
-    engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this), [this](engine::Scene scene, engine::LoadSceneMode) {
-        OnSceneLoaded(scene.name());
-    });
+    engine::SceneManager::SubscribeSceneLoaded(
+        engine::Ref<engine::Component>(this),
+        [this](engine::Scene scene, engine::LoadSceneMode) { OnSceneLoaded(scene.name()); });
 }
 
 void InputHandler::Start() { StartCoroutine(Protect()); }

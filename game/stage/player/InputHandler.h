@@ -38,7 +38,7 @@ public:
 
 private:
     void OnSceneLoaded(const std::string& name);
-    void Collect();               // adds this frame's drag to the pending delta, once per frame
+    void Collect();  // adds this frame's drag to the pending delta, once per frame
     void Deliver(engine::Vec2 delta);
     engine::Routine Protect();
 

@@ -10,7 +10,9 @@ ENGINE_REGISTER_COMPONENT(Mover)
 void Mover::DeclareFields(engine::FieldList<Mover>& f) { f.Add("animationCurve", &Mover::animationCurve); }
 
 void Mover::MoveTo(engine::Vec2 dest, float duration) { StartCoroutine(MoveRoutine(dest, duration)); }
-void Mover::HorizontallyMoveTo(float dest, float duration) { StartCoroutine(HorizontalRoutine(dest, duration)); }
+void Mover::HorizontallyMoveTo(float dest, float duration) {
+    StartCoroutine(HorizontalRoutine(dest, duration));
+}
 
 engine::Routine Mover::MoveRoutine(engine::Vec2 dest, float duration) {
     const engine::Vec3 origin = transform().position();
@@ -18,7 +20,8 @@ engine::Routine Mover::MoveRoutine(engine::Vec2 dest, float duration) {
     for (;;) {
         elapsed += engine::Time::FixedDeltaTime();
         float k = animationCurve.Evaluate(duration > 0 ? engine::math::Clamp01(elapsed / duration) : 1.0f);
-        transform().SetPosition({origin.x + (dest.x - origin.x) * k, origin.y + (dest.y - origin.y) * k, origin.z});
+        transform().SetPosition(
+            {origin.x + (dest.x - origin.x) * k, origin.y + (dest.y - origin.y) * k, origin.z});
         if (elapsed > duration) co_return;
         co_await engine::WaitForFixedUpdate();
     }

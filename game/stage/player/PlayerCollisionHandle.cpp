@@ -16,7 +16,8 @@
 ENGINE_REGISTER_COMPONENT(PlayerCollisionHandle)
 
 void PlayerCollisionHandle::DeclareFields(engine::FieldList<PlayerCollisionHandle>& f) {
-    f.Add("IsMirror", &PlayerCollisionHandle::IsMirror).Add("ShieldVisual", &PlayerCollisionHandle::ShieldVisual);
+    f.Add("IsMirror", &PlayerCollisionHandle::IsMirror)
+        .Add("ShieldVisual", &PlayerCollisionHandle::ShieldVisual);
 }
 
 void PlayerCollisionHandle::Start() {

@@ -23,7 +23,9 @@ bool InputEnabled() {
 }
 }  // namespace
 
-void PlayerControl::DeclareFields(engine::FieldList<PlayerControl>& f) { f.Add("Sensivity", &PlayerControl::Sensivity); }
+void PlayerControl::DeclareFields(engine::FieldList<PlayerControl>& f) {
+    f.Add("Sensivity", &PlayerControl::Sensivity);
+}
 void PrimaryControl::DeclareFields(engine::FieldList<PrimaryControl>& f) { f.Inherit<PlayerControl>(); }
 
 void PlayerControl::Awake() {
@@ -47,7 +49,8 @@ void PlayerControl::Update() {
         engine::Vec3 c = cam->transform().position();
         float k = std::min(1.0f, kCameraFollow * dt);
         float tx = std::clamp(p.x, -0.5f, 0.5f);
-        float ty = std::clamp(p.y + kCameraLead, CameraResponsive::BottomVerticalDelta, CameraResponsive::TopVerticalDelta);
+        float ty = std::clamp(p.y + kCameraLead, CameraResponsive::BottomVerticalDelta,
+                              CameraResponsive::TopVerticalDelta);
         cam->transform().SetPosition({c.x + (tx - c.x) * k, c.y + (ty - c.y) * k, c.z});
     }
     if (auto* sf = starField.Get()) sf->transform.SetPosition({0, 6, sf->transform.position().z});

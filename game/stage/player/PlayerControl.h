@@ -12,9 +12,9 @@ namespace Ravlune::Player {
 class PlayerControl : public Ravlune::AMVC::ViewOf<GameplayApplication> {
     ENGINE_COMPONENT(PlayerControl)
 public:
-    static constexpr float kFollow = 20;          // avatar toward target, per second
-    static constexpr float kCameraFollow = 4;     // camera toward avatar, per second
-    static constexpr float kCameraLead = 1.5f;    // the camera looks this far above the avatar
+    static constexpr float kFollow = 20;        // avatar toward target, per second
+    static constexpr float kCameraFollow = 4;   // camera toward avatar, per second
+    static constexpr float kCameraLead = 1.5f;  // the camera looks this far above the avatar
 
     float Sensivity = 1.2f;
     engine::Vec2 buffer;

@@ -9,7 +9,7 @@
 ENGINE_REGISTER_COMPONENT(RehearsalTimeline)
 
 namespace {
-constexpr float kSpeedBoost = 1.25f;   // the scheduler speeds every note's line up by this
+constexpr float kSpeedBoost = 1.25f;  // the scheduler speeds every note's line up by this
 }
 
 void RehearsalTimeline::DeclareFields(engine::FieldList<RehearsalTimeline>& f) {
@@ -45,7 +45,8 @@ void RehearsalTimeline::FixedUpdate() {
         float release = ReleaseTime(n, judgeY);
         if (clock_ - passStart_ < release) break;
         bool last = next_ + 1 == static_cast<int>(Timeline.size());
-        spawner->SpawnAt(-n.Velocity * kSpeedBoost, 0, Ravlune::Utils::ShockLevelUtils::ToFloat(n.CameraShock), n.Blocks,
+        spawner->SpawnAt(-n.Velocity * kSpeedBoost, 0,
+                         Ravlune::Utils::ShockLevelUtils::ToFloat(n.CameraShock), n.Blocks,
                          static_cast<float>(clock_), next_, last && !Loop);
         ++next_;
         ++released_;

@@ -11,9 +11,9 @@
 class RehearsalTimeline : public Ravlune::AMVC::ControllerOf<GameplayApplication> {
     ENGINE_COMPONENT(RehearsalTimeline)
 public:
-    float Tempo = 120;                   // beats per minute
+    float Tempo = 120;  // beats per minute
     bool Loop = true;
-    float LoopGapBeats = 4;              // silence between two passes
+    float LoopGapBeats = 4;  // silence between two passes
     std::vector<Ravlune::Utils::Note> Timeline;
 
     static void DeclareFields(engine::FieldList<RehearsalTimeline>& f);

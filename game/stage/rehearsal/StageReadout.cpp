@@ -17,6 +17,8 @@ void StageReadout::Update() {
     std::string hearts;
     for (int i = 0; i < 5; ++i) hearts += i < model->Life ? "\u25CF" : "\u25CB";
     auto* c = a->controller.Get();
-    std::string state = c && c->IsGameOver ? "   game over" : (c && !c->IsGameStarted ? "   drag to start" : "");
-    text->text = hearts + "   " + std::to_string(model->Score()) + "   \u25C6 " + std::to_string(model->CollectedGems()) + state;
+    std::string state =
+        c && c->IsGameOver ? "   game over" : (c && !c->IsGameStarted ? "   drag to start" : "");
+    text->text = hearts + "   " + std::to_string(model->Score()) + "   \u25C6 " +
+                 std::to_string(model->CollectedGems()) + state;
 }

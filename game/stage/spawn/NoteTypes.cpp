@@ -6,10 +6,14 @@ namespace Ravlune::Utils {
 
 float ShockLevelUtils::ToFloat(ShockLevel level) {
     switch (level) {
-        case ShockLevel::Slightly: return 2.0f;
-        case ShockLevel::Medium: return 3.0f;
-        case ShockLevel::Hard: return 4.0f;
-        default: return 0.0f;
+        case ShockLevel::Slightly:
+            return 2.0f;
+        case ShockLevel::Medium:
+            return 3.0f;
+        case ShockLevel::Hard:
+            return 4.0f;
+        default:
+            return 0.0f;
     }
 }
 

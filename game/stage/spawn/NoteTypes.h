@@ -19,16 +19,16 @@ struct ShockLevelUtils {
 };
 
 struct GravityInfo {
-    float DelayBeats = 1.0f;     // beats to wait before the block falls
-    int GravityDirection = 0;    // 0 a random side, 1 to the left, anything else to the right
+    float DelayBeats = 1.0f;   // beats to wait before the block falls
+    int GravityDirection = 0;  // 0 a random side, 1 to the left, anything else to the right
     static void DeclareFields(engine::FieldList<GravityInfo>& f) {
         f.Add("DelayBeats", &GravityInfo::DelayBeats).Add("GravityDirection", &GravityInfo::GravityDirection);
     }
 };
 
 struct BlockInfo {
-    int SpawnIndex = 0;          // lane 1..9; 0 lets the spawner choose
-    int TypeIndex = 0;           // index into GameManager::Blocks
+    int SpawnIndex = 0;  // lane 1..9; 0 lets the spawner choose
+    int TypeIndex = 0;   // index into GameManager::Blocks
     GravityInfo ForGravityBlock;
     static void DeclareFields(engine::FieldList<BlockInfo>& f) {
         f.Add("SpawnIndex", &BlockInfo::SpawnIndex)
@@ -38,8 +38,8 @@ struct BlockInfo {
 };
 
 struct Note {
-    float Order = 0;             // beats
-    float Velocity = 4;          // world units per second at speed scale 1, positive
+    float Order = 0;     // beats
+    float Velocity = 4;  // world units per second at speed scale 1, positive
     ShockLevel CameraShock = ShockLevel::Slightly;
     std::vector<BlockInfo> Blocks;
     static void DeclareFields(engine::FieldList<Note>& f) {

@@ -1,7 +1,5 @@
 #include "stage/spawn/SpawnerController.h"
 
-#include "gameplay/BeatsController.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,13 +8,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "gameplay/BeatsController.h"
 #include "gameplay/GameplayController.h"
+#include "stage/StageProfile.h"
 #include "stage/obstacles/Block.h"
 #include "stage/obstacles/GravityBlock.h"
 #include "stage/obstacles/MovingBlock.h"
 #include "stage/obstacles/SafeLine.h"
 #include "stage/player/PlayerControl.h"
-#include "stage/StageProfile.h"
 
 ENGINE_REGISTER_COMPONENT(SpawnerController)
 
@@ -38,7 +37,8 @@ void SpawnerController::SpawnAt(float velocity, float delay, float shockLevel,
     StartCoroutine(Spawn(velocity, delay, shockLevel, std::move(blocks), timeStamp, index, isTheLast));
 }
 
-void SpawnerController::SpawnModeSpawnAt(const engine::Prefab& ThingsToSpawn, engine::Vec2 position, float delay) {
+void SpawnerController::SpawnModeSpawnAt(const engine::Prefab& ThingsToSpawn, engine::Vec2 position,
+                                         float delay) {
     // The composite spawner of the second timeline is not part of this stage yet; the copy is made.
     engine::World::Instantiate(ThingsToSpawn, engine::Vec3(position), 0.0f);
     (void)delay;
@@ -83,10 +83,12 @@ int SpawnerController::ChooseLane() {
 }
 
 engine::Routine SpawnerController::Spawn(float velocity, float delay, float shockLevel,
-                                         std::vector<Ravlune::Utils::BlockInfo> blocks, float timeStamp, int index,
-                                         bool isTheLast) {
-    if (delay > 0) co_await engine::WaitForSeconds(delay);
-    else co_await engine::NextFrame();
+                                         std::vector<Ravlune::Utils::BlockInfo> blocks, float timeStamp,
+                                         int index, bool isTheLast) {
+    if (delay > 0)
+        co_await engine::WaitForSeconds(delay);
+    else
+        co_await engine::NextFrame();
     GameManager* gm = Persistent::Game();
     if (!gm) co_return;
     // The note was due at `timeStamp` on the beat clock; releases happen on whole physics steps and
@@ -94,9 +96,11 @@ engine::Routine SpawnerController::Spawn(float velocity, float delay, float shoc
     // and reaches the beat line on the note's time.
     float late = 0;
     if (auto* a = app())
-        if (auto* c = a->controller.Get(); c && c->BeatsController) late = std::max(0.0f, c->BeatsController->Timer() - timeStamp);
+        if (auto* c = a->controller.Get(); c && c->BeatsController)
+            late = std::max(0.0f, c->BeatsController->Timer() - timeStamp);
     const float startY = kSpawnHeight - std::fabs(velocity) * late;
-    engine::GameObject* lineObject = engine::World::Instantiate(gm->SafeLine, engine::Vec3(0, startY, 0), 0.0f);
+    engine::GameObject* lineObject =
+        engine::World::Instantiate(gm->SafeLine, engine::Vec3(0, startY, 0), 0.0f);
     if (!lineObject) co_return;
     auto* line = lineObject->GetComponent<SafeLine>();
     if (!line) co_return;  // a broken template: nothing more for this note
@@ -114,10 +118,12 @@ engine::Routine SpawnerController::Spawn(float velocity, float delay, float shoc
         if (lane == 0) lane = ChooseLane();
         lastSpawnIndex = lane;
         if (info.TypeIndex < 0 || info.TypeIndex >= static_cast<int>(gm->Blocks.size())) co_return;
-        if (lane < 0 || lane >= static_cast<int>(spawnPoints.size()) || !spawnPoints[static_cast<std::size_t>(lane)])
+        if (lane < 0 || lane >= static_cast<int>(spawnPoints.size()) ||
+            !spawnPoints[static_cast<std::size_t>(lane)])
             co_return;
         engine::Vec3 at = spawnPoints[static_cast<std::size_t>(lane)]->transform.position();
-        engine::GameObject* block = engine::World::Instantiate(gm->Blocks[static_cast<std::size_t>(info.TypeIndex)], at, 0.0f);
+        engine::GameObject* block =
+            engine::World::Instantiate(gm->Blocks[static_cast<std::size_t>(info.TypeIndex)], at, 0.0f);
         if (!block) co_return;
         block->transform.SetParent(&lineObject->transform, true);
         block->transform.localPosition = {block->transform.localPosition.x, 0, 0};

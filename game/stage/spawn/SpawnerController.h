@@ -15,7 +15,7 @@ class SafeLine;
 class SpawnerController : public Ravlune::AMVC::ControllerOf<GameplayApplication> {
     ENGINE_COMPONENT(SpawnerController)
 public:
-    static constexpr float kSpawnHeight = 8.5f;   // where lines enter; the scheduler's lead time assumes it
+    static constexpr float kSpawnHeight = 8.5f;  // where lines enter; the scheduler's lead time assumes it
 
     std::vector<engine::Ref<engine::GameObject>> spawnPoints;
     int lastSpawnIndex = 0;
@@ -35,6 +35,7 @@ public:
     int spawnPointCount() const { return static_cast<int>(spawnPoints.size()); }
 
 private:
-    engine::Routine Spawn(float velocity, float delay, float shockLevel, std::vector<Ravlune::Utils::BlockInfo> blocks,
-                          float timeStamp, int index, bool isTheLast);
+    engine::Routine Spawn(float velocity, float delay, float shockLevel,
+                          std::vector<Ravlune::Utils::BlockInfo> blocks, float timeStamp, int index,
+                          bool isTheLast);
 };

@@ -101,7 +101,8 @@ TEST_F(Trigger, ColliderSwitchedOffInACallbackGetsNoMoreCallbacksThisStep) {
     auto* a = Box("First", {0.3f, 0});
     auto* b = Box("Second", {-0.3f, 0});
     h.Step(1);
-    EXPECT_EQ(body->GetComponent<Events>()->order, (std::vector<std::string>{"First", "Second"})) << "in switch-on order";
+    EXPECT_EQ(body->GetComponent<Events>()->order, (std::vector<std::string>{"First", "Second"}))
+        << "in switch-on order";
     EXPECT_EQ(a->GetComponent<Events>()->enters, 0) << "switched off by the body's callback before its own";
     EXPECT_EQ(b->GetComponent<Events>()->enters, 0);
     EXPECT_TRUE(engine::Physics2D::Overlaps().empty());
@@ -121,12 +122,16 @@ TEST_F(Trigger, GridFindsTheSamePairsAsThePlainLoop) {
     engine::Random::InitState(3);
     for (int i = 0; i < 1500; ++i) {
         auto* go = engine::World::CreateGameObject("Bullet");
-        go->transform.localPosition = {engine::Random::Range(-4.0f, 4.0f), engine::Random::Range(-9.0f, 9.0f), 0};
+        go->transform.localPosition = {engine::Random::Range(-4.0f, 4.0f), engine::Random::Range(-9.0f, 9.0f),
+                                       0};
         go->transform.localRotation = engine::Random::Range(0.0f, 90.0f);
-        if (i % 3) go->AddComponent<engine::CircleCollider2D>()->radius = engine::Random::Range(0.05f, 0.6f);
-        else go->AddComponent<engine::BoxCollider2D>()->size = {engine::Random::Range(0.1f, 3.0f), 0.2f};
+        if (i % 3)
+            go->AddComponent<engine::CircleCollider2D>()->radius = engine::Random::Range(0.05f, 0.6f);
+        else
+            go->AddComponent<engine::BoxCollider2D>()->size = {engine::Random::Range(0.1f, 3.0f), 0.2f};
     }
-    for (int i = 0; i < 40; ++i) Body({engine::Random::Range(-4.0f, 4.0f), engine::Random::Range(-9.0f, 9.0f)}, 0.3f);
+    for (int i = 0; i < 40; ++i)
+        Body({engine::Random::Range(-4.0f, 4.0f), engine::Random::Range(-9.0f, 9.0f)}, 0.3f);
     h.Step(1);
     auto pairs = [] {
         std::set<std::pair<void*, void*>> s;

@@ -14,11 +14,11 @@ TEST(Curve, EvaluatesKeysEndsAndOvershoot) {
     const Case cases[] = {
         {AnimationCurve::Linear(), 0.25f, 0.25f},
         {AnimationCurve::EaseInOut(), 0.5f, 0.5f},
-        {AnimationCurve::EaseInOut(), 0.1f, 0.028f},   // slow start
+        {AnimationCurve::EaseInOut(), 0.1f, 0.028f},  // slow start
         {AnimationCurve::EaseInOut(), -1, 0},
         {AnimationCurve::EaseInOut(), 2, 1},
         {AnimationCurve{{{0, 0}, {0.5f, 1.3f}, {1, 1}}, true}, 0.5f, 1.3f},
-        {AnimationCurve{}, 0.7f, 0.7f},                  // no keys: the identity
+        {AnimationCurve{}, 0.7f, 0.7f},  // no keys: the identity
     };
     for (const auto& c : cases) EXPECT_NEAR(c.c.Evaluate(c.t), c.v, 1e-3) << c.t;
 }
@@ -64,7 +64,8 @@ TEST(Animator, RestartedClipsDoNotAddUpOffsets) {
         w.Step(6);
     }
     EXPECT_NEAR(go->transform.localPosition.y, 0.5f, 1e-3);
-    EXPECT_NEAR(go->transform.localScale.x, 1.0f, 1e-3) << "scale is relative to the scale before the first clip";
+    EXPECT_NEAR(go->transform.localScale.x, 1.0f, 1e-3)
+        << "scale is relative to the scale before the first clip";
 }
 
 TEST(Animator, DestroyAtEndRemovesTheObject) {

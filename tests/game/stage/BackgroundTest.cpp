@@ -67,7 +67,8 @@ TEST(Palette, TransitionReachesThePaletteInOneSecondUnlessTheCurveEndsShort) {
         bg->Curve = AnimationCurve{{{0, 0}, {1, end}}, false};
         bg->ChangePalette(Solid(1.0f));
         w.Step(62);
-        if (end == 1.0f) EXPECT_NEAR(grad->top.r, 1.0f, 1e-4);
+        if (end == 1.0f)
+            EXPECT_NEAR(grad->top.r, 1.0f, 1e-4);
         else {
             // Each step blends from the current colour by the curve's value, so a curve that stays
             // low leaves the colour well short after its second.
@@ -153,10 +154,12 @@ TEST(Firework, BurstsIntoTwoToFourFallingGems) {
         engine::Ref<engine::GameObject> ref(fw);
         auto* f = fw->GetComponent<BonusFirework>();
         int gems = 0;
-        ASSERT_TRUE(w.harness().StepUntil([&] {
-            if (auto* go = ref.Get()) gems = go->GetComponent<BonusFirework>()->GemsReleased();
-            return !ref;
-        }, 200));
+        ASSERT_TRUE(w.harness().StepUntil(
+            [&] {
+                if (auto* go = ref.Get()) gems = go->GetComponent<BonusFirework>()->GemsReleased();
+                return !ref;
+            },
+            200));
         (void)f;
         auto bodies = engine::World::FindObjectsOfType<engine::Rigidbody2D>();
         int gemBodies = 0;

@@ -15,7 +15,8 @@ using Ravlune::Utils::BlockInfo;
 using Ravlune::Utils::GravityInfo;
 
 SafeLine* SpawnLine(StageWorld& w, float velocity, std::vector<BlockInfo> blocks) {
-    engine::World::FindObjectOfType<SpawnerController>()->SpawnAt(velocity, 0, 2, std::move(blocks), 0, 0, false);
+    engine::World::FindObjectOfType<SpawnerController>()->SpawnAt(velocity, 0, 2, std::move(blocks), 0, 0,
+                                                                  false);
     w.Step(1);
     auto lines = engine::World::FindObjectsOfType<SafeLine>();
     return lines.empty() ? nullptr : lines.back();
@@ -66,7 +67,7 @@ TEST(Block, LineAtSpeedScaleMovesScaledDistance) {
 
 struct FallCase {
     int direction;
-    float side;   // 0: either
+    float side;  // 0: either
 };
 class GravityFall : public ::testing::TestWithParam<FallCase> {};
 
@@ -86,7 +87,8 @@ TEST_P(GravityFall, StartsAfterItsBeatsAndReachesTheSide) {
     if (GetParam().side != 0) EXPECT_EQ(side, GetParam().side);
 }
 INSTANTIATE_TEST_SUITE_P(Directions, GravityFall,
-                         ::testing::Values(FallCase{1, -3.0f}, FallCase{2, 3.0f}, FallCase{5, 3.0f}, FallCase{0, 0}));
+                         ::testing::Values(FallCase{1, -3.0f}, FallCase{2, 3.0f}, FallCase{5, 3.0f},
+                                           FallCase{0, 0}));
 
 TEST(GravityFall, DirectionZeroPicksBothSidesOverBlocks) {
     StageWorld w;

@@ -42,7 +42,8 @@ TEST(Collision, BlockHitsOnceThenShieldsAndIgnoresGems) {
     w.Step(2);
     EXPECT_EQ(w.model()->Life, 4);
     EXPECT_EQ(w.controller()->LastObstacle, "Wall");
-    EXPECT_FALSE(block->GetComponent<engine::Collider2D>()->enabled()) << "the same obstacle never hits twice";
+    EXPECT_FALSE(block->GetComponent<engine::Collider2D>()->enabled())
+        << "the same obstacle never hits twice";
     EXPECT_TRUE(Handle(w)->Invincible());
     EXPECT_TRUE(Handle(w)->ShieldVisual->activeSelf());
 

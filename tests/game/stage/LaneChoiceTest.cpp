@@ -26,11 +26,13 @@ int ExpectedLane(int L, bool hasPlayer, float playerX, bool firstTime, const std
     if (F < 0.35f && hasPlayer) {
         int I = 0;
         for (std::size_t i = 1; i < laneX.size(); ++i)
-            if (std::fabs(laneX[i] - playerX) < std::fabs(laneX[static_cast<std::size_t>(I)] - playerX)) I = static_cast<int>(i);
+            if (std::fabs(laneX[i] - playerX) < std::fabs(laneX[static_cast<std::size_t>(I)] - playerX))
+                I = static_cast<int>(i);
         if (engine::Random::Value() > 0.5f) I = clamp(engine::Random::Range(I - 1, I + 2));
         return I;
     }
-    if (engine::Random::Range(0, 100) < (firstTime ? 70 : 35) && L != 0) return clamp(engine::Random::Range(L - 1, L + 2));
+    if (engine::Random::Range(0, 100) < (firstTime ? 70 : 35) && L != 0)
+        return clamp(engine::Random::Range(L - 1, L + 2));
     if (engine::Random::Range(0, 100) <= 34 && L != 0) return 9;
     if (engine::Random::Range(0, 90) <= 49 && L != 0) return L < 5 ? 9 : 1;
     return engine::Random::Range(1, 10);
@@ -53,8 +55,10 @@ TEST_P(LaneChoice, FollowsTheRulesDrawByDraw) {
     ASSERT_EQ(s->spawnPoints.size(), 10u);
     std::vector<float> laneX;
     for (auto& p : s->spawnPoints) laneX.push_back(p->transform.position().x);
-    if (c.player) w.player()->transform.SetPosition({c.playerX, -4.5f, 0});
-    else w.controller()->Player = nullptr;
+    if (c.player)
+        w.player()->transform.SetPosition({c.playerX, -4.5f, 0});
+    else
+        w.controller()->Player = nullptr;
     StageProfileOverride::firstTime = c.firstTime;
     std::set<int> seen;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
@@ -124,7 +128,8 @@ TEST(Spawn, ThreeChosenLanesChainThroughLastSpawnIndex) {
 
 TEST(Spawn, BrokenTypeIndexKeepsTheBlocksMadeSoFar) {
     StageWorld w;
-    Spawner()->SpawnAt(-4, 0, 2, {BlockInfo{2, 0, {}}, BlockInfo{4, 99, {}}, BlockInfo{6, 0, {}}}, 0, 0, false);
+    Spawner()->SpawnAt(-4, 0, 2, {BlockInfo{2, 0, {}}, BlockInfo{4, 99, {}}, BlockInfo{6, 0, {}}}, 0, 0,
+                       false);
     w.Step(1);
     auto lines = engine::World::FindObjectsOfType<SafeLine>();
     ASSERT_EQ(lines.size(), 1u);

@@ -32,11 +32,14 @@ StageWorld::StageWorld(const StageOptions& o) : options_(o) {
     auto* gmObject = engine::World::CreateGameObject("GameManager", &root->transform);
     auto* gm = gmObject->AddComponent<GameManager>();
     gm->SafeLine = Template("Prefabs/SafeLine");
-    gm->Blocks = {Template("Prefabs/Block"), Template("Prefabs/GravityBlock"), Template("Prefabs/MovingBlock")};
+    gm->Blocks = {Template("Prefabs/Block"), Template("Prefabs/GravityBlock"),
+                  Template("Prefabs/MovingBlock")};
     gm->Burst = Template("Prefabs/Burst");
     gm->VibrationOn = false;
-    engine::World::CreateGameObject("InputHandler", &root->transform)->AddComponent<Ravlune::System::InputHandler>();
-    auto* shapes = engine::World::CreateGameObject("ResourcesManager", &root->transform)->AddComponent<ResourcesManager>();
+    engine::World::CreateGameObject("InputHandler", &root->transform)
+        ->AddComponent<Ravlune::System::InputHandler>();
+    auto* shapes = engine::World::CreateGameObject("ResourcesManager", &root->transform)
+                       ->AddComponent<ResourcesManager>();
     shapes->flashShapes = {"Textures/FlashStar", "Textures/FlashDiamond"};
     root->AddComponent<Persistent>();
 

@@ -16,8 +16,8 @@
 struct StageOptions {
     std::uint64_t seed = 1;
     int width = 540, height = 960;
-    std::string scene = "InGame";   // empty: only the persistent root
-    bool rehearsal = false;         // keep the scene's rehearsal timeline running
+    std::string scene = "InGame";  // empty: only the persistent root
+    bool rehearsal = false;        // keep the scene's rehearsal timeline running
 };
 
 class StageWorld {

@@ -17,8 +17,8 @@ class Rigidbody2D;
 
 class Collider2D : public Component {
 public:
-    Vec2 offset;                 // local offset of the shape from the object's origin
-    bool isTrigger = true;       // every collider of this engine is a trigger; kept for scenes
+    Vec2 offset;            // local offset of the shape from the object's origin
+    bool isTrigger = true;  // every collider of this engine is a trigger; kept for scenes
 
     static void DeclareFields(FieldList<Collider2D>& f);
 
@@ -38,8 +38,8 @@ public:
     void OnDestroy() override;
 
     // Physics side --------------------------------------------------------------------------
-    std::uint32_t proxy() const { return proxy_; }   // 0 while not registered
-    void RefreshBody();                              // the body under or above it changed
+    std::uint32_t proxy() const { return proxy_; }  // 0 while not registered
+    void RefreshBody();                             // the body under or above it changed
 
 private:
     friend class PhysicsWorld;

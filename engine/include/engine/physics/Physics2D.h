@@ -13,10 +13,10 @@ namespace engine {
 class Collider2D;
 
 struct PhysicsStats {
-    int bodies = 0;              // colliders on bodies
-    int others = 0;              // colliders without a body
-    int candidatePairs = 0;      // pairs that passed the bounds check
-    int overlaps = 0;            // pairs overlapping after the step
+    int bodies = 0;          // colliders on bodies
+    int others = 0;          // colliders without a body
+    int candidatePairs = 0;  // pairs that passed the bounds check
+    int overlaps = 0;        // pairs overlapping after the step
     bool usedGrid = false;
 };
 

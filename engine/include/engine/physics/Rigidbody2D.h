@@ -14,9 +14,9 @@ class Rigidbody2D : public Component {
     ENGINE_COMPONENT(Rigidbody2D)
 public:
     RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
-    Vec2 velocity;               // world units per second
-    float gravityScale = 1;      // multiplies the world's gravity (dynamic bodies)
-    float drag = 0;              // linear drag: v /= 1 + drag * dt each step
+    Vec2 velocity;           // world units per second
+    float gravityScale = 1;  // multiplies the world's gravity (dynamic bodies)
+    float drag = 0;          // linear drag: v /= 1 + drag * dt each step
 
     static void DeclareFields(FieldList<Rigidbody2D>& f);
 

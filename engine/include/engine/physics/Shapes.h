@@ -14,9 +14,9 @@ constexpr int kMaxVertices = 8;
 struct WorldShape {
     enum class Kind : std::uint8_t { Circle, Polygon };
     Kind kind = Kind::Circle;
-    int count = 0;                        // polygon vertices
-    Vec2 center;                          // circle centre, or the polygon's centroid
-    float radius = 0;                     // circle radius, or the polygon's bounding radius about center
+    int count = 0;     // polygon vertices
+    Vec2 center;       // circle centre, or the polygon's centroid
+    float radius = 0;  // circle radius, or the polygon's bounding radius about center
     std::array<Vec2, kMaxVertices> points{};
 
     static WorldShape Circle(Vec2 c, float r);
