@@ -1,5 +1,7 @@
 #include "autoplay/AutoplayDirector.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -27,6 +29,13 @@ void AutoplayDirector::Start() {
                                                [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s.name()); });
 }
 
+// An endless run never ends by itself: its result is the first pass through the song.
+void AutoplayDirector::Update() {
+    if (state_ != State::Playing || GameplayController::SpeedScale <= 1) return;
+    auto* controller = engine::World::FindObjectOfType<GameplayController>();
+    if (controller && controller->IsGameStarted && controller->GameProgress > 99) WriteResult();
+}
+
 void AutoplayDirector::OnSceneLoaded(const std::string& name) {
     switch (state_) {
         case State::WaitingForStart:
@@ -37,6 +46,7 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
         case State::Playing:
             if (name == "InGame") {
                 state_ = State::Playing;
+                if (speed > 0) GameplayController::SpeedScale = speed;
                 engine::GameObject* player = engine::World::CreateGameObject("Autoplay");
                 player->AddComponent<Autoplay>();
                 player->AddComponent<LineTiming>();
@@ -130,6 +140,13 @@ void AutoplayDirector::WriteResult() {
     j["maxLineErrorMs"] = LineTiming::MaxAbsError() * 1000.0f;
     j["meanLineErrorMs"] = LineTiming::MeanAbsError() * 1000.0f;
     j["meanSignedLineErrorMs"] = LineTiming::MeanError() * 1000.0f;
+    // The five lines furthest from their notes, to see where timing goes wrong.
+    auto samples = LineTiming::Samples();
+    std::sort(samples.begin(), samples.end(), [](auto& a, auto& b) { return std::fabs(a.error) > std::fabs(b.error); });
+    nlohmann::json worst = nlohmann::json::array();
+    for (std::size_t i = 0; i < samples.size() && i < 5; ++i)
+        worst.push_back({{"note", samples[i].index}, {"errorMs", samples[i].error * 1000.0f}});
+    j["worstLines"] = worst;
     std::string text = j.dump(2) + "\n";
     engine::log::Info("Autoplay result: " + j.dump());
     if (!resultPath.empty()) engine::WriteFileAtomically(resultPath, text, nullptr, false);

@@ -12,8 +12,10 @@ public:
     std::string songId;
     std::string resultPath;
     std::string contentDir;   // where downloadable songs are taken from (the content server's folder)
+    float speed = 0;          // when set, the run plays at this speed scale (to measure endless speeds)
 
     void Start() override;
+    void Update() override;
     bool Finished() const { return finished_; }
     int ExitCode() const { return exitCode_; }
 

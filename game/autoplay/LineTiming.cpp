@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/Time.h"
+
 #include "audio/AudioController.h"
 #include "gameplay/BeatsController.h"
 #include "gameplay/GameplayController.h"
@@ -47,7 +49,11 @@ void LineTiming::LateUpdate() {
         now[line->handle()] = {y, musicNow};
         auto it = previous_.find(line->handle());
         if (it == previous_.end()) continue;
-        const Track prev = it->second;
+        Track prev = it->second;
+        // The music reads 0 until its scheduled start; a crossing in the frame it starts compares
+        // with where it would have been a frame earlier.
+        if (prev.music <= 0 && musicNow > 0)
+            prev.music = musicNow - engine::Time::DeltaTime() * GameplayController::SpeedScale;
         if (prev.y > beatY && y <= beatY && prev.y != y) {
             float f = (prev.y - beatY) / (prev.y - y);
             float crossing = prev.music + f * (musicNow - prev.music);

@@ -178,7 +178,9 @@ void BeatsController::Stop() { StopAllCoroutines(); }
 
 void BeatsController::Reset() { StartCoroutine(ResetRoutine()); }
 
-void BeatsController::AdvanceTimer() { timer_ += engine::Time::kFixedDeltaTime * GameplayController::SpeedScale; }
+void BeatsController::AdvanceTimer() {
+    timer_ += static_cast<double>(engine::Time::kFixedDeltaTime) * GameplayController::SpeedScale;
+}
 
 ::SpawnerController* BeatsController::Spawner() {
     if (!spawner_) spawner_ = engine::World::FindObjectOfType<::SpawnerController>();
@@ -198,7 +200,7 @@ engine::Routine BeatsController::TimelineRelease() {
         const auto i = static_cast<std::size_t>(currentIndex_);
         const Ravlune::Utils::Note& n = Timeline[i];
         float release = (n.Order + Offset) * BeatDuration() - offsets_[i];
-        if (timer_ > release) {
+        if (timer_ > static_cast<double>(release)) {
             if (auto* s = Spawner())
                 s->SpawnAt(-n.Velocity, 0, ShockLevelUtils::ToFloat(n.CameraShock), n.Blocks, release, currentIndex_,
                            i == Timeline.size() - 1);
@@ -227,7 +229,7 @@ engine::Routine BeatsController::AutomatedRelease() {
             blocks.push_back({engine::Random::Range(0, 2) != 0 ? 9 : 1, g.TypeIndex, g.ForGravityBlock});
         if (g.ModifiedInto == ModifierType::DoubleZigZag) blocks.push_back({10 - g.SpawnIndex, g.TypeIndex, g.ForGravityBlock});
         float release = reader->LevelData()[i].timeAppear + off - GetOffset(g.Speed * 1.25f);
-        if (release < timer_) {
+        if (static_cast<double>(release) < timer_) {
             if (release >= 0)
                 if (auto* s = Spawner())
                     s->SpawnAt(-1.25f * g.Speed, 0, ShockLevelUtils::ToFloat(g.ShockLevel), blocks, release, currentIndex_,

@@ -71,7 +71,7 @@ public:
 
     float BeatDuration() const { return 60.0f / Tempo; }
     int CurrentIndex() const { return currentIndex_; }
-    float Timer() const { return timer_; }
+    float Timer() const { return static_cast<float>(timer_); }
     float MusicOffset() const;
     float GetOffset(float velocity) const;
     float BeatLineHeight() const;
@@ -91,7 +91,8 @@ private:
 
     std::vector<float> offsets_;
     int currentIndex_ = 0;
-    float timer_ = 0;
+    // Double: a float summed over thousands of steps drifts by milliseconds against the music.
+    double timer_ = 0;
     engine::RoutineId routine_ = 0;
     std::vector<AutomatedNoteInfo> generated_;
     engine::Prefab lineBurst_;

@@ -36,6 +36,7 @@ struct Options {
     std::string song = "sg01-firstlight";
     std::string result;
     std::string content;
+    float speed = 0;
 };
 
 std::string DefaultResources(const char* argv0) {
@@ -97,6 +98,7 @@ int Play(const Options& o, const char* argv0) {
         director = go->AddComponent<AutoplayDirector>();
         director->songId = o.song;
         director->resultPath = o.result;
+        director->speed = o.speed;
         director->contentDir = o.content.empty() ? c.resourceDir + "/../content" : o.content;
     }
     long long frames = o.frames;
@@ -137,6 +139,8 @@ int main(int argc, char** argv) {
     app.add_option("--song", o.song, "The song the autoplay plays (a song id of the database)");
     app.add_option("--result", o.result, "Write the autoplay's result to this JSON file");
     app.add_option("--content", o.content, "Where the autoplay takes downloadable songs from");
+    app.add_option("--speed", o.speed, "The autoplay plays at this speed scale (1 to 2.6), as endless mode would")
+        ->check(CLI::Range(1.0f, 2.6f));
 
     std::string decodeFile, decodeWav;
     auto* decode = app.add_subcommand("decode", "Decode an MP3 with the game's decoder and report it");
