@@ -132,10 +132,24 @@ void GameplayController::StartGame() {
     IsGameStarted = true;
     IsGameOver = false;
     bool automated = BeatsController && BeatsController->AutoGetLevelData;
-    if (auto* music = Music()) music->PlaySong(automated ? BeatsController->MusicOffset() : 0.0f, false);
+    GameManager* state = GM();
+    if (auto* music = Music()) {
+        float delay = automated ? BeatsController->MusicOffset() : 0.0f;
+        // The checkpoint is a time on the beat clock, which runs `delay` ahead of the music in
+        // automated levels. Restarting the music at the checkpoint after the full lead-in would put
+        // every line after a revive out of step with the music; start it where the clock says.
+        float saved = state ? state->SongPosition : 0.0f;
+        if (state && automated && saved > 0) {
+            float musicAt = saved - delay;
+            state->SongPosition = std::max(0.0f, musicAt);
+            delay = std::max(0.0f, -musicAt);
+        }
+        music->PlaySong(delay, false);
+        if (state) state->SongPosition = saved;
+    }
     if (BeatsController) BeatsController->Play();
     progressRoutine_ = StartCoroutine(ProgressRoutine());
-    GameManager* gm = GM();
+    GameManager* gm = state;
     if (gm && gm->TutorialMode) StartCoroutine(TutorialSwitchOff());
     auto* music = Music();
     songLength_ = music ? music->SongLength() : 0.0f;
