@@ -35,6 +35,7 @@ struct EngineState {
     std::unique_ptr<Backend> backend;
     HeadlessBackend* headless = nullptr;
     std::unique_ptr<audio::AudioSystem> audio;
+    bool audioIsDevice = false;   // a real device: its clock disciplines game time
     std::vector<System*> systems;
     std::vector<InputEvent> events;
     std::string screenshotPath;
@@ -60,7 +61,7 @@ double NextFrameDelta() {
     auto& e = E();
     if (e.headless) return e.config.headlessFrameTime;
     double now = SystemSeconds();
-    double clock = e.audio ? e.audio->DisciplinedTime(now) : now;
+    double clock = e.audio && e.audioIsDevice ? e.audio->DisciplinedTime(now) : now;
     double delta = clock - e.lastClock;
     e.lastClock = clock;
     e.lastReal = now;
@@ -119,12 +120,14 @@ bool Engine::Init(const EngineConfig& config, std::string& error) {
     Backend* b = e.backend.get();
     Platform::SetDeviceHooks([b](int ms) { b->Vibrate(ms); }, [b](const std::string& url) { return b->OpenUrl(url); });
 
+    e.audioIsDevice = false;
     if (config.audio) {
         if (config.headless) {
             e.audio = audio::AudioSystem::CreateVirtual();
         } else {
             std::string aerr;
             e.audio = audio::AudioSystem::CreateDevice(aerr);
+            e.audioIsDevice = e.audio != nullptr;
             if (!e.audio) {
                 log::Warning("No audio device (" + aerr + "); the game runs without sound");
                 e.audio = audio::AudioSystem::CreateVirtual();
@@ -183,7 +186,8 @@ bool Engine::RunFrame() {
     double scaled = unscaled * t.timeScale;
     t.deltaTime = static_cast<float>(scaled);
     t.time += scaled;
-    if (e.audio && e.headless) e.audio->AdvanceVirtual(realDelta);
+    // Without a device the virtual one is advanced by the loop, so the music keeps its place silently.
+    if (e.audio && !e.audioIsDevice) e.audio->AdvanceVirtual(realDelta);
 
     // Physics steps: as many fixed steps as game time has passed.
     World::RunPendingStarts();
