@@ -19,6 +19,7 @@
 #include "level/ContentReader.h"
 #include "meta/components/ProfileComponent.h"
 #include "services/analytics/EngineAnalytics.h"
+#include "screens/SongLauncher.h"
 #include "songs/AudioManager.h"
 
 ENGINE_REGISTER_COMPONENT(AutoplayDirector)
@@ -64,53 +65,12 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
     }
 }
 
-bool AutoplayDirector::EnsureDownloaded(const std::string& nameOnCloud, const std::string& fileName, const std::string& ext) {
-    namespace fs = std::filesystem;
-    const std::string data = engine::Platform::PersistentDataPath() + "/";
-    std::error_code ec;
-    for (auto [from, to] : {std::pair{nameOnCloud + ".mp3", fileName + ext}, std::pair{nameOnCloud + ".bin", fileName + ".bin"}}) {
-        if (fs::is_regular_file(data + to, ec)) continue;
-        std::string source = contentDir + "/Quenby/" + from;
-        if (!engine::Resources::IsSafeName(from) || !fs::is_regular_file(source, ec)) return false;
-        fs::copy_file(source, data + to, fs::copy_options::overwrite_existing, ec);
-        if (ec) return false;
-    }
-    return true;
-}
-
 void AutoplayDirector::BeginSong() {
-    AudioManager* catalogue = Persistent::Catalogue();
-    GameManager* gm = Persistent::Game();
-    if (!catalogue || !gm) return Fail("the persistent root is missing");
-    int index = catalogue->GetIndexOf(songId);
-    if (index < 0) return Fail("no song with the id \"" + songId + "\"");
-    auto song = catalogue->Songs[static_cast<std::size_t>(index)];
-    if (!song->IsLocal() && !EnsureDownloaded(song->NameOnCloud, song->FileName, song->FileExtension))
-        return Fail("the files of " + songId + " are not in " + contentDir);
     state_ = State::Loading;
-    if (auto* profile = Ravlune::Components::Profile::Current()) profile->IsFirstTime = false;
-    gm->TutorialMode = false;
-    gm->BackupData();
-    gm->ResetReviveData();
-    gm->TargetSceneName = song->SceneName;
-    catalogue->CurrentSongNameOnCloud = song->NameOnCloud;
     engine::Ref<AutoplayDirector> self(this);
-    catalogue->SetCurrentSongTo(
-        index,
-        [self, song] {
-            if (!self) return;
-            auto* reader = Persistent::Instance ? Persistent::Instance->ContentReader.Get() : nullptr;
-            if (!reader) return self->Fail("no level loader");
-            reader->LoadLevel(
-                song->FileName, [] { engine::SceneManager::LoadSceneAsync("InGame"); },
-                [self](std::string e) {
-                    if (self) self->Fail("the level could not be loaded: " + e);
-                },
-                song->IsLocal());
-        },
-        [self] {
-            if (self) self->Fail("the song's audio could not be loaded");
-        });
+    SongLauncher::Start(songId, contentDir, [self](std::string message) {
+        if (self) self->Fail(message);
+    });
 }
 
 void AutoplayDirector::Fail(const std::string& message) {

@@ -24,7 +24,6 @@ private:
     void BeginSong();
     void Fail(const std::string& message);
     void WriteResult();
-    bool EnsureDownloaded(const std::string& nameOnCloud, const std::string& fileName, const std::string& ext);
 
     enum class State { WaitingForStart, Loading, Playing, Done } state_ = State::WaitingForStart;
     bool revived_ = false;
