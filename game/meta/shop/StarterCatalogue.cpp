@@ -11,6 +11,10 @@ void LoadStarterCatalogue(ShopManager& shop) {
         {"sk03-cometstar", "Comet Star", "Shop/Skins/sk03-cometstar", 0, SongStates::LockedByAds,
          "Skins/sk03-cometstar"},
         {"sk04-prism", "Prism", "Shop/Skins/sk04-prism", 500, SongStates::Hidden, "Skins/sk04-prism"},
+        {"sk05-emberdiamond", "Ember Diamond", "Shop/Skins/sk05-emberdiamond", 350, SongStates::LockedByGems,
+         "Skins/sk05-emberdiamond"},
+        {"sk06-frostring", "Frost Ring", "Shop/Skins/sk06-frostring", 0, SongStates::LockedByAds,
+         "Skins/sk06-frostring"},
     };
     shop.themes = {
         {std::string(DEFAULT_THEME_ID), "Midnight Mountains", "Shop/Themes/tm01-midnightmountains", 0,
