@@ -7,24 +7,13 @@
 #include <stdexcept>
 
 #include "analytics/Collector.h"
+#include "engine/core/UtcTime.h"
 
 namespace sdk::analytics {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string NowIso8601() {
-    auto now = std::chrono::system_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
-    return buf;
-}
 
 void RequireValidName(const std::string& kind, const std::string& name) {
     if (!IsValidName(name)) throw std::invalid_argument("invalid " + kind + " name \"" + name + "\"");
@@ -64,7 +53,7 @@ void Analytics::LogEvent(const std::string& name, const std::vector<Parameter>& 
     }
     Json line = Json::object();
     line["seq"] = ++seq_;
-    line["time"] = NowIso8601();
+    line["time"] = engine::UtcNowIso8601();
     line["event"] = name;
     line["params"] = std::move(params);
     if (!userProperties_.empty()) line["user"] = userProperties_;
@@ -77,7 +66,7 @@ void Analytics::SetUserProperty(const std::string& name, const std::string& valu
     if (!enabled_) return;
     Json line = Json::object();
     line["seq"] = ++seq_;
-    line["time"] = NowIso8601();
+    line["time"] = engine::UtcNowIso8601();
     line["user_property"] = name;
     line["value"] = value;
     Append(Dump(line));

@@ -8,24 +8,13 @@
 
 #include "attribution/AttributionCallbacks.h"
 #include "engine/core/Log.h"
+#include "engine/core/UtcTime.h"
 
 namespace sdk::attribution {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string NowIso8601() {
-    auto now = std::chrono::system_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
-    return buf;
-}
 
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -65,11 +54,11 @@ bool Tracker::Start() {
     fs::create_directories(dataFolder_, ec);
     const fs::path marker = fs::path(dataFolder_) / "attribution-install";
     firstLaunch_ = !fs::exists(marker, ec);
-    if (firstLaunch_) std::ofstream(marker, std::ios::binary) << NowIso8601() << '\n';
+    if (firstLaunch_) std::ofstream(marker, std::ios::binary) << engine::UtcNowIso8601() << '\n';
     started_ = true;
     Json line = Json::object();
     line["seq"] = ++seq_;
-    line["time"] = NowIso8601();
+    line["time"] = engine::UtcNowIso8601();
     line["launch"] = firstLaunch_ ? "install" : "open";
     if (!appId_.empty()) line["app_id"] = appId_;
     Append(Dump(line));
@@ -99,7 +88,7 @@ bool Tracker::SendEvent(const std::string& name, const EventValues& values) {
     for (const auto& [key, value] : values) v[key] = value;
     Json line = Json::object();
     line["seq"] = ++seq_;
-    line["time"] = NowIso8601();
+    line["time"] = engine::UtcNowIso8601();
     line["event"] = name;
     line["values"] = std::move(v);
     if (!appId_.empty()) line["app_id"] = appId_;
