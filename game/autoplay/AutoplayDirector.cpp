@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "autoplay/Autoplay.h"
@@ -10,17 +9,13 @@
 #include "core/GameManager.h"
 #include "core/Persistent.h"
 #include "engine/core/Log.h"
-#include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
-#include "level/ContentReader.h"
-#include "meta/components/ProfileComponent.h"
 #include "services/analytics/EngineAnalytics.h"
 #include "screens/SongLauncher.h"
-#include "songs/AudioManager.h"
 
 ENGINE_REGISTER_COMPONENT(AutoplayDirector)
 
