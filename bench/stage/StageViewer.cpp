@@ -4,12 +4,17 @@
 // mouse drives the avatar; headless, a scripted sweep drags it, and a screenshot can be taken.
 //
 //     stage_viewer [--scene InGame] [--window 540x960] [--headless --frames 600 --screenshot shot.png]
+//                  [--theme tm04-paperdunes] [--skin sk05-emberdiamond] [--palette-every 3]
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "core/Persistent.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "stage/StageProfile.h"
+#include "stage/background/BackgroundController.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/loop/Engine.h"
@@ -28,7 +33,13 @@ int main(int argc, char** argv) {
     app.add_option("--shot-frame", shotFrame, "The frame to draw (default: the last)");
     app.add_option("--data-dir", dataDir, "The persistent data folder");
     app.add_option("--seed", seed, "Seed of the game's random numbers");
+    std::string theme, skin;
+    double paletteEvery = 0;
+    app.add_option("--theme", theme, "Show this theme of the shop catalogue instead of the player's");
+    app.add_option("--skin", skin, "Show this skin of the shop catalogue instead of the player's");
+    app.add_option("--palette-every", paletteEvery, "Change to the next palette every N seconds");
     CLI11_PARSE(app, argc, argv);
+    if (!skin.empty()) StageProfileOverride::skin = skin;
 
     engine::log::Init("");
     engine::EngineConfig c;
@@ -73,6 +84,23 @@ int main(int argc, char** argv) {
                           c.height * 0.8f};
             e.kind = t == 1 ? engine::InputEvent::Kind::PointerDown : engine::InputEvent::Kind::PointerMove;
             engine::Engine::Headless()->PushEvent(e);
+        }
+        if (opened && i == openedAt + 1 && !theme.empty()) {
+            std::string path = CatalogueTemplate(theme);
+            engine::Prefab prefab = path.empty() ? engine::Prefab{} : engine::Resources::LoadTemplate(path);
+            if (!prefab || !Persistent::Instance) {
+                std::fprintf(stderr, "no theme %s in the catalogue\n", theme.c_str());
+                return 1;
+            }
+            Persistent::Instance->BuildTheme(prefab);
+        }
+        // Walks the palettes in order, so every picture of a theme can be looked at.
+        if (opened && paletteEvery > 0 && i > openedAt + 1 && Persistent::Instance) {
+            long long every = static_cast<long long>(paletteEvery * 60);
+            if ((i - openedAt) % every == 0)
+                if (auto* bg = Persistent::Instance->BackgroundController.Get())
+                    bg->ChangePalette(static_cast<int>((i - openedAt) / every) %
+                                      std::max<int>(1, static_cast<int>(bg->ColorPalette.size())));
         }
         if (!screenshot.empty() && i == shotFrame) engine::Engine::RequestScreenshot(screenshot);
         if (!engine::Engine::RunFrame()) break;

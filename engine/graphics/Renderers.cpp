@@ -126,6 +126,8 @@ void LineRenderer::DeclareFields(FieldList<LineRenderer>& f) {
     f.Inherit<Renderer>()
         .Add("points", &LineRenderer::points)
         .Add("width", &LineRenderer::width)
+        .Add("endWidth", &LineRenderer::endWidth)
+        .Add("endColor", &LineRenderer::endColor)
         .Add("useWorldSpace", &LineRenderer::useWorldSpace)
         .Add("loop", &LineRenderer::loop);
 }
@@ -133,18 +135,23 @@ void LineRenderer::DeclareFields(FieldList<LineRenderer>& f) {
 void LineRenderer::Draw(DrawContext& ctx) {
     if (points.size() < 2) return;
     float ppu = ctx.camera.PixelsPerUnit();
-    Color c = Fade(color, ctx.alpha);
+    const Color head = Fade(color, ctx.alpha);
+    const Color tail = endColor.a < 0 ? head : Fade(endColor, ctx.alpha);
+    const float tailWidth = endWidth < 0 ? width : endWidth;
     auto toPixel = [&](Vec2 p) {
         Vec2 w = useWorldSpace ? p : transform().TransformPoint(Vec3(p)).xy();
         return ctx.camera.WorldToPixel(w);
     };
+    // Each segment takes the width and colour at its middle.
+    const std::size_t segments = loop ? points.size() : points.size() - 1;
     Vec2 prev = toPixel(points[0]);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        Vec2 cur = toPixel(points[i]);
-        ctx.painter.DrawLine(prev, cur, std::max(1.0f, width * ppu), c);
+    for (std::size_t i = 1; i <= segments; ++i) {
+        Vec2 cur = toPixel(points[i % points.size()]);
+        float t = (static_cast<float>(i) - 0.5f) / static_cast<float>(segments);
+        float w = width + (tailWidth - width) * t;
+        if (w > 0) ctx.painter.DrawLine(prev, cur, std::max(1.0f, w * ppu), Color::Lerp(head, tail, t));
         prev = cur;
     }
-    if (loop) ctx.painter.DrawLine(prev, toPixel(points[0]), std::max(1.0f, width * ppu), c);
 }
 
 void TextMesh::DeclareFields(FieldList<TextMesh>& f) {

@@ -1,8 +1,14 @@
 // Trails and the laser warning; drags in a scene without a gameplay controller.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <vector>
+
 #include "StageWorld.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/Renderer.h"
+#include "engine/render/Painter.h"
 #include "stage/obstacles/LaserSpawner.h"
 #include "stage/obstacles/StaticTrail.h"
 #include "stage/obstacles/TrailSpawn.h"
@@ -28,6 +34,44 @@ TEST(StaticTrail, KeepsPointsOfItsLifetimeAndLaysNoneWhenStill) {
     w.Step(70);
     EXPECT_EQ(trail->points.size(), 2u) << "old points dropped, a still object lays no new ones";
     EXPECT_EQ(trail->line->points.size(), trail->points.size());
+}
+
+// Skins taper their trails: the line narrows and changes colour from its first point to its last.
+TEST(StaticTrail, LineTapersAndFadesTowardsItsTail) {
+    StageWorld w({.scene = ""});
+    auto* camGo = engine::World::CreateGameObject("Cam");
+    auto* cam = camGo->AddComponent<engine::Camera>();
+    auto* go = engine::World::CreateGameObject("Trail");
+    auto* line = go->AddComponent<engine::LineRenderer>();
+    line->useWorldSpace = true;
+    for (int i = 0; i <= 20; ++i) line->points.push_back({-2.0f + 0.2f * static_cast<float>(i), 0});
+    line->width = 1.0f;
+    line->endWidth = 0.1f;
+    line->color = {1, 0, 0, 1};
+    line->endColor = {0, 0, 1, 1};
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    {
+        engine::Painter painter(renderer, RAVLUNE_RESOURCE_DIR "/fonts/DejaVuSans.ttf");
+        painter.Clear(engine::Color::Black());
+        engine::DrawContext ctx{painter, *cam};
+        line->Draw(ctx);
+        std::vector<std::uint8_t> px(540 * 960 * 4);
+        ASSERT_TRUE(painter.ReadPixels(px));
+        auto column = [&](float worldX, int channel) {
+            int x = static_cast<int>(cam->WorldToPixel({worldX, 0}).x), lit = 0;
+            for (int y = 0; y < 960; ++y) lit += px[(static_cast<std::size_t>(y) * 540 + x) * 4 + channel] > 40;
+            return lit;
+        };
+        const float ppu = cam->PixelsPerUnit();
+        EXPECT_NEAR(column(-1.9f, 0), 0.95f * ppu, 4) << "wide and red at the head";
+        EXPECT_LE(column(1.9f, 0), 0.1f * ppu) << "little red left at the tail";
+        EXPECT_NEAR(column(1.9f, 2), 0.15f * ppu, 4) << "narrow and blue at the tail";
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }
 
 TEST(TrailSpawn, DropsAtOnceThenEveryIntervalOverSpeedScale) {

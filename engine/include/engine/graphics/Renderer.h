@@ -57,12 +57,15 @@ private:
     std::string loaded_;
 };
 
-// A polyline in world units (local points, or world points when useWorldSpace).
+// A polyline in world units (local points, or world points when useWorldSpace). Width and
+// colour can change evenly from the first point to the last, so a trail can taper and fade.
 class LineRenderer : public Renderer {
     ENGINE_COMPONENT(LineRenderer)
 public:
     std::vector<Vec2> points;
     float width = 0.05f;
+    float endWidth = -1;              // width at the last point; negative: the same as width
+    Color endColor{-1, -1, -1, -1};   // colour at the last point; negative: the same as color
     bool useWorldSpace = false;
     bool loop = false;
     void Draw(DrawContext& ctx) override;
