@@ -4,7 +4,7 @@
 // mouse drives the avatar; headless, a scripted sweep drags it, and a screenshot can be taken.
 //
 //     stage_viewer [--scene InGame] [--window 540x960] [--headless --frames 600 --screenshot shot.png]
-//                  [--theme tm04-paperdunes] [--skin sk05-emberdiamond] [--palette-every 3]
+//                  [--theme tm04-paperdunes] [--skin sk05-emberdiamond] [--palette 2 | --palette-every 3]
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     app.add_option("--seed", seed, "Seed of the game's random numbers");
     std::string theme, skin;
     double paletteEvery = 0;
+    int palette = -1;
+    app.add_option("--palette", palette, "Change to this palette once the stage is up");
     app.add_option("--theme", theme, "Show this theme of the shop catalogue instead of the player's");
     app.add_option("--skin", skin, "Show this skin of the shop catalogue instead of the player's");
     app.add_option("--palette-every", paletteEvery, "Change to the next palette every N seconds");
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
             }
             Persistent::Instance->BuildTheme(prefab);
         }
+        if (opened && palette >= 0 && i == openedAt + 2 && Persistent::Instance)
+            if (auto* bg = Persistent::Instance->BackgroundController.Get()) bg->ChangePalette(palette);
         // Walks the palettes in order, so every picture of a theme can be looked at.
         if (opened && paletteEvery > 0 && i > openedAt + 1 && Persistent::Instance) {
             long long every = static_cast<long long>(paletteEvery * 60);

@@ -6,6 +6,15 @@
 
 namespace engine::render {
 
+namespace {
+// Pictures are stretched to their world size: smooth them on every back end (the software
+// renderer of the headless one does not read the scale-quality hint).
+void Prepare(SDL_Texture* texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+}
+}  // namespace
+
 TextureStore::~TextureStore() {
     for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
 }
@@ -17,7 +26,7 @@ TextureId TextureStore::Load(const std::string& path) {
         log::Warning("[Painter] cannot load picture '" + path + "': " + IMG_GetError());
         return 0;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    Prepare(texture);
     textures_.push_back(texture);
     const auto id = static_cast<TextureId>(textures_.size());
     byPath_.emplace(path, id);
@@ -36,7 +45,7 @@ void TextureStore::ReloadAll() {
         SDL_DestroyTexture(textures_[id - 1]);
         textures_[id - 1] = IMG_LoadTexture(renderer_, path.c_str());
         if (textures_[id - 1]) {
-            SDL_SetTextureBlendMode(textures_[id - 1], SDL_BLENDMODE_BLEND);
+            Prepare(textures_[id - 1]);
         } else {
             log::Warning("[Painter] cannot load picture '" + path + "' again: " + IMG_GetError());
         }

@@ -23,5 +23,7 @@ void LoadStarterCatalogue(ShopManager& shop) {
          "Themes/tm02-coralreef"},
         {"tm03-aurora", "Aurora", "Shop/Themes/tm03-aurora", 0, SongStates::LockedByAds,
          "Themes/tm03-aurora"},
+        {"tm04-paperdunes", "Paper Dunes", "Shop/Themes/tm04-paperdunes", 450, SongStates::LockedByGems,
+         "Themes/tm04-paperdunes"},
     };
 }

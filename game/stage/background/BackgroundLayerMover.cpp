@@ -44,6 +44,9 @@ void BackgroundLayerMover::SpriteTransitionToIndex(int index) {
 }
 
 engine::Routine BackgroundLayerMover::CrossFade(float duration, std::string picture) {
+    // A newer cross-fade takes over the buffer; this one then stops, or its ending would hand the
+    // main renderer a buffer the newer one is still filling (or has already cleared).
+    const int id = ++fadeCount_;
     isTransitioning = true;
     engine::log::Warning("Sprite Transition");
     main = GetComponent<engine::SpriteRenderer>();
@@ -62,6 +65,7 @@ engine::Routine BackgroundLayerMover::CrossFade(float duration, std::string pict
         if (auto* m = main.Get()) m->color = engine::Color::Lerp(m->color, {1, 1, 1, 0}, k);
         if (elapsed > duration) break;
         co_await engine::WaitForFixedUpdate();
+        if (id != fadeCount_) co_return;
     }
     auto* m = main.Get();
     auto* b = buffer.Get();

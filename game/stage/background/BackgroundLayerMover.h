@@ -28,5 +28,6 @@ public:
     void SpriteTransitionToIndex(int index);
 
 private:
+    int fadeCount_ = 0;
     engine::Routine CrossFade(float duration, std::string picture);
 };

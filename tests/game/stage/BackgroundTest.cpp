@@ -94,6 +94,29 @@ TEST(LayerMover, IndexWrapsAroundThePictures) {
     EXPECT_EQ(main->color, engine::Color::White());
 }
 
+// A palette change during another one's cross-fade: the later picture stays, the layer never
+// ends up without one.
+TEST(LayerMover, ALaterCrossFadeWinsAndKeepsItsPicture) {
+    StageWorld w;
+    auto* go = engine::World::CreateGameObject("Layer");
+    auto* main = go->AddComponent<engine::SpriteRenderer>();
+    main->sprite = "Textures/A";
+    auto* buffer = engine::World::CreateGameObject("Buffer", &go->transform)->AddComponent<engine::SpriteRenderer>();
+    auto* mover = go->AddComponent<BackgroundLayerMover>();
+    mover->Appearance = {"Textures/A", "Textures/B", "Textures/C"};
+    w.Step(1);
+    mover->SpriteTransitionToIndex(0);
+    w.Step(20);
+    mover->SpriteTransitionToIndex(2);
+    w.Step(50);  // the first would have ended here
+    EXPECT_TRUE(mover->isTransitioning);
+    w.Step(20);
+    EXPECT_FALSE(mover->isTransitioning);
+    EXPECT_EQ(main->sprite, "Textures/C");
+    EXPECT_EQ(main->color, engine::Color::White());
+    EXPECT_TRUE(buffer->sprite.empty());
+}
+
 TEST(FlashShapes, StayOnTheFirstWithoutAutoShapeAlternateWithIt) {
     {
         StageWorld w;
