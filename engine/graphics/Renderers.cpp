@@ -134,24 +134,62 @@ void LineRenderer::DeclareFields(FieldList<LineRenderer>& f) {
 
 void LineRenderer::Draw(DrawContext& ctx) {
     if (points.size() < 2) return;
-    float ppu = ctx.camera.PixelsPerUnit();
+    const float ppu = ctx.camera.PixelsPerUnit();
     const Color head = Fade(color, ctx.alpha);
     const Color tail = endColor.a < 0 ? head : Fade(endColor, ctx.alpha);
     const float tailWidth = endWidth < 0 ? width : endWidth;
-    auto toPixel = [&](Vec2 p) {
+    auto& px = pixels_;
+    px.clear();
+    for (Vec2 p : points) {
         Vec2 w = useWorldSpace ? p : transform().TransformPoint(Vec3(p)).xy();
-        return ctx.camera.WorldToPixel(w);
-    };
-    // Each segment takes the width and colour at its middle.
-    const std::size_t segments = loop ? points.size() : points.size() - 1;
-    Vec2 prev = toPixel(points[0]);
-    for (std::size_t i = 1; i <= segments; ++i) {
-        Vec2 cur = toPixel(points[i % points.size()]);
-        float t = (static_cast<float>(i) - 0.5f) / static_cast<float>(segments);
-        float w = width + (tailWidth - width) * t;
-        if (w > 0) ctx.painter.DrawLine(prev, cur, std::max(1.0f, w * ppu), Color::Lerp(head, tail, t));
-        prev = cur;
+        Vec2 q = ctx.camera.WorldToPixel(w);
+        if (px.empty() || Vec2::Distance(px.back(), q) > 0.01f) px.push_back(q);  // no zero-length pieces
     }
+    if (loop && px.size() > 2) px.push_back(px.front());
+    if (px.size() < 2) return;
+    // One strip of triangles along the line, joints mitred: a translucent line then has no
+    // darker overlaps where its pieces meet.
+    const std::size_t n = px.size();
+    auto normalOf = [&](std::size_t a, std::size_t b) {
+        Vec2 d = px[b] - px[a];
+        float len = std::max(1e-4f, std::sqrt(d.x * d.x + d.y * d.y));
+        return Vec2{-d.y / len, d.x / len};
+    };
+    auto &left = left_, &right = right_;
+    auto& tint = tint_;
+    left.resize(n);
+    right.resize(n);
+    tint.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 nrm;
+        if (i == 0 || i == n - 1) {
+            nrm = i == 0 ? normalOf(0, 1) : normalOf(n - 2, n - 1);
+        } else {
+            Vec2 a = normalOf(i - 1, i), b = normalOf(i, i + 1);
+            Vec2 m{a.x + b.x, a.y + b.y};
+            float ml = std::sqrt(m.x * m.x + m.y * m.y);
+            float cosHalf = ml / 2;
+            // Mitre length 1/cos(half the turn), held to twice the width at sharp turns.
+            nrm = ml < 1e-3f ? a : Vec2{m.x / ml, m.y / ml} * (1.0f / std::max(0.5f, cosHalf));
+        }
+        float t = static_cast<float>(i) / static_cast<float>(n - 1);
+        float half = std::max(0.5f, (width + (tailWidth - width) * t) * ppu / 2);
+        left[i] = px[i] + nrm * half;
+        right[i] = px[i] - nrm * half;
+        tint[i] = Color::Lerp(head, tail, t);
+    }
+    auto& tris = strip_;
+    auto& colors = stripColors_;
+    tris.clear();
+    colors.clear();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        for (auto [v, c] : {std::pair{left[i], tint[i]}, {right[i], tint[i]}, {right[i + 1], tint[i + 1]},
+                            {left[i], tint[i]}, {right[i + 1], tint[i + 1]}, {left[i + 1], tint[i + 1]}}) {
+            tris.push_back(v);
+            colors.push_back(c);
+        }
+    }
+    ctx.painter.FillTriangles(tris, colors);
 }
 
 void TextMesh::DeclareFields(FieldList<TextMesh>& f) {

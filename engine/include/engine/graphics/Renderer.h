@@ -70,6 +70,11 @@ public:
     bool loop = false;
     void Draw(DrawContext& ctx) override;
     static void DeclareFields(FieldList<LineRenderer>& f);
+
+private:
+    // Kept between frames so drawing a trail allocates nothing once it has grown.
+    std::vector<Vec2> pixels_, left_, right_, strip_;
+    std::vector<Color> tint_, stripColors_;
 };
 
 // Text placed in the world (labels on the stage).
