@@ -7,6 +7,7 @@
 
 #include "FlashShapes.h"
 #include "PaperDunes.h"
+#include "SkyAndSea.h"
 
 int main(int argc, char** argv) {
     std::string out = "resources/Textures";
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--out") out = argv[i + 1];
     bool ok = WriteFlashShapes(out);
     ok = WritePaperDunes(out) && ok;
+    ok = WriteReef(out) && ok;
+    ok = WriteAurora(out) && ok;
     return ok ? 0 : 1;
 }
