@@ -1,0 +1,78 @@
+// shopart: the shop's pictures of every skin and theme of the catalogue, photographed with the
+// engine headless and written to <resources>/<Avatar>.png (skins 256 x 256 on a rounded panel with a
+// transparent outside, themes 270 x 480 as the stage shows them). The same content gives the same bytes.
+//
+//     shopart [--resources DIR] [--output DIR] [--only ID ...] [--supersample 4]
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PictureFile.h"
+#include "Studio.h"
+#include "engine/core/Log.h"
+#include "meta/shop/ShopManager.h"
+#include "meta/shop/StarterCatalogue.h"
+
+namespace {
+
+enum class Kind { Skin, Theme };
+
+bool Wanted(const std::vector<std::string>& only, const std::string& id) {
+    if (only.empty()) return true;
+    for (const auto& o : only)
+        if (o == id) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Ravlune shop pictures"};
+    std::string resources = RAVLUNE_RESOURCE_DIR, output;
+    std::vector<std::string> only;
+    app.add_option("--resources", resources, "The game's resources (templates are read from here)");
+    app.add_option("--output", output, "The folder the Avatar paths are under (default: the resources)");
+    app.add_option("--only", only, "Photograph only these item IDs");
+    int supersample = 4;
+    app.add_option("--supersample", supersample, "Draw frames N times larger, then shrink (1-8)")
+        ->check(CLI::Range(1, 8));
+    CLI11_PARSE(app, argc, argv);
+    if (output.empty()) output = resources;
+
+    engine::log::Init("", engine::log::Level::Warning);
+    ShopManager shop;
+    LoadStarterCatalogue(shop);
+    shopart::StudioOptions options;
+    options.resourceDir = resources;
+    options.supersample = supersample;
+
+    int failures = 0, written = 0;
+    auto photograph = [&](const Skin& item, Kind kind) {
+        if (!Wanted(only, item.ID)) return;
+        auto file = shopart::PictureFileFor(output, item.Avatar);
+        if (!file) {
+            std::fprintf(stderr,
+                         "shopart: %s: refused picture name '%s' (must be a plain path under Shop/)\n",
+                         item.ID.c_str(), item.Avatar.c_str());
+            ++failures;
+            return;
+        }
+        std::string error;
+        auto picture = kind == Kind::Skin ? shopart::PhotographSkin(item, options, error)
+                                          : shopart::PhotographTheme(item, options, error);
+        if (!picture || !shopart::WritePng(*picture, *file, error)) {
+            std::fprintf(stderr, "shopart: %s\n", error.c_str());
+            ++failures;
+            return;
+        }
+        ++written;
+        std::printf("%-24s %3d x %-3d  %s\n", item.ID.c_str(), picture->width, picture->height,
+                    file->string().c_str());
+    };
+    for (const Skin& s : shop.skins) photograph(s, Kind::Skin);
+    for (const Skin& t : shop.themes) photograph(t, Kind::Theme);
+    if (!only.empty() && written + failures < static_cast<int>(only.size()))
+        std::fprintf(stderr, "shopart: some --only IDs are not in the catalogue\n"), ++failures;
+    return failures == 0 ? 0 : 1;
+}
