@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/GameObject.h"
@@ -22,7 +22,6 @@ namespace {
 
 using engine::Color;
 using engine::Vec2;
-using engine::Vec3;
 
 Color Hex(const char* text) {
     Color c = Color::White();

@@ -43,11 +43,12 @@ int main(int argc, char** argv) {
     engine::log::Init("", engine::log::Level::Warning);
     ShopManager shop;
     LoadStarterCatalogue(shop);
+    shop.Awake();
     shopart::StudioOptions options;
     options.resourceDir = resources;
     options.supersample = supersample;
 
-    int failures = 0, written = 0;
+    int failures = 0;
     auto photograph = [&](const Skin& item, Kind kind) {
         if (!Wanted(only, item.ID)) return;
         auto file = shopart::PictureFileFor(output, item.Avatar);
@@ -66,13 +67,15 @@ int main(int argc, char** argv) {
             ++failures;
             return;
         }
-        ++written;
         std::printf("%-24s %3d x %-3d  %s\n", item.ID.c_str(), picture->width, picture->height,
                     file->string().c_str());
     };
     for (const Skin& s : shop.skins) photograph(s, Kind::Skin);
     for (const Skin& t : shop.themes) photograph(t, Kind::Theme);
-    if (!only.empty() && written + failures < static_cast<int>(only.size()))
-        std::fprintf(stderr, "shopart: some --only IDs are not in the catalogue\n"), ++failures;
+    for (const auto& id : only)
+        if (!shop.GetSkinByID(id)) {
+            std::fprintf(stderr, "shopart: %s is not in the catalogue\n", id.c_str());
+            ++failures;
+        }
     return failures == 0 ? 0 : 1;
 }
