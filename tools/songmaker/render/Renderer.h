@@ -1,6 +1,7 @@
 #pragma once
 // MIDI -> MP3: FluidSynth renders the General MIDI sound font to a float WAV (no clipping however
-// dense the mix), sox normalises the peak to -1 dBFS at 16 bits, lame encodes 160 kbit/s stereo.
+// dense the mix), the leveller brings it to the songs' common loudness (render/Loudness.h), sox
+// dithers it to 16 bits, lame encodes 160 kbit/s stereo.
 // lame writes its encoder delay and padding into the file's info tag, which a gapless decoder
 // removes, so a note's time in the MIDI is its time in the decoded audio.
 #include <string>
@@ -17,6 +18,7 @@ struct RenderTools {
 struct RenderResult {
     bool ok = false;
     std::string error;
+    double inputLufs = 0, gainDb = 0, limitedDb = 0;  // what the leveller measured and did
 };
 
 // Renders `midiPath` to `mp3Path`; scratch files go to `workDir` and are removed afterwards.
