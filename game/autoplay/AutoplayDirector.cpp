@@ -11,11 +11,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/loop/Engine.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
 #include "services/analytics/EngineAnalytics.h"
 #include "screens/SongLauncher.h"
+#include "stage/StageProfile.h"
 
 ENGINE_REGISTER_COMPONENT(AutoplayDirector)
 
@@ -27,9 +29,16 @@ void AutoplayDirector::Start() {
 
 // An endless run never ends by itself: its result is the first pass through the song.
 void AutoplayDirector::Update() {
-    if (state_ != State::Playing || GameplayController::SpeedScale <= 1) return;
+    if (state_ != State::Playing) return;
     auto* controller = engine::World::FindObjectOfType<GameplayController>();
-    if (controller && controller->IsGameStarted && controller->GameProgress > 99) WriteResult();
+    if (!controller || !controller->IsGameStarted) return;
+    const double now = engine::Time::TimeSinceStart();
+    if (startedAt_ < 0) startedAt_ = now;
+    if (!shotTaken_ && screenshotAt >= 0 && !screenshotPath.empty() && now - startedAt_ >= screenshotAt) {
+        shotTaken_ = true;
+        engine::Engine::RequestScreenshot(screenshotPath);
+    }
+    if (GameplayController::SpeedScale > 1 && controller->GameProgress > 99) WriteResult();
 }
 
 void AutoplayDirector::OnSceneLoaded(const std::string& name) {
@@ -62,6 +71,15 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
 
 void AutoplayDirector::BeginSong() {
     state_ = State::Loading;
+    if (!theme.empty()) {
+        std::string path = CatalogueTemplate(theme);
+        engine::Prefab prefab = path.empty() ? engine::Prefab{} : engine::Resources::LoadTemplate(path);
+        if (!prefab || !Persistent::Instance) {
+            Fail("there is no theme " + theme + " in the shop catalogue");
+            return;
+        }
+        Persistent::Instance->BuildTheme(prefab);
+    }
     engine::Ref<AutoplayDirector> self(this);
     SongLauncher::Start(songId, contentDir, [self](std::string message) {
         if (self) self->Fail(message);

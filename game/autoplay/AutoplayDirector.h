@@ -13,6 +13,9 @@ public:
     std::string resultPath;
     std::string contentDir;   // where downloadable songs are taken from (the content server's folder)
     float speed = 0;          // when set, the run plays at this speed scale (to measure endless speeds)
+    std::string theme;        // when set, the stage shows this catalogue theme instead of the player's
+    std::string screenshotPath;
+    float screenshotAt = -1;  // seconds into the run; the picture is taken once, mid-song
 
     void Start() override;
     void Update() override;
@@ -27,6 +30,8 @@ private:
 
     enum class State { WaitingForStart, Loading, Playing, Done } state_ = State::WaitingForStart;
     bool revived_ = false;
+    double startedAt_ = -1;  // game time when the run began
+    bool shotTaken_ = false;
     bool finished_ = false;
     int exitCode_ = 0;
 };

@@ -37,6 +37,8 @@ struct Options {
     std::string result;
     std::string content;
     float speed = 0;
+    std::string theme;
+    float screenshotAt = -1;
 };
 
 std::string DefaultResources(const char* argv0) {
@@ -99,13 +101,19 @@ int Play(const Options& o, const char* argv0) {
         director->songId = o.song;
         director->resultPath = o.result;
         director->speed = o.speed;
+        director->theme = o.theme;
+        if (o.screenshotAt >= 0) {
+            director->screenshotAt = o.screenshotAt;
+            director->screenshotPath = o.screenshot;
+        }
         director->contentDir = o.content.empty() ? c.resourceDir + "/../content" : o.content;
     }
     long long frames = o.frames;
     // A headless run always ends: a short look, or a whole song (20 minutes at most) with the autoplay.
     if (frames < 0 && c.headless) frames = o.autoplay ? 60LL * 60 * 20 : 600;
     for (long long i = 0; frames < 0 || i < frames; ++i) {
-        if (!o.screenshot.empty() && (frames < 0 ? false : i == frames - 1)) engine::Engine::RequestScreenshot(o.screenshot);
+        if (!o.screenshot.empty() && o.screenshotAt < 0 && (frames < 0 ? false : i == frames - 1))
+            engine::Engine::RequestScreenshot(o.screenshot);
         if (!engine::Engine::RunFrame()) break;
     }
     bool shotOk = o.screenshot.empty() || engine::Engine::LastScreenshotOk();
@@ -141,6 +149,10 @@ int main(int argc, char** argv) {
     app.add_option("--content", o.content, "Where the autoplay takes downloadable songs from");
     app.add_option("--speed", o.speed, "The autoplay plays at this speed scale (1 to 2.6), as endless mode would")
         ->check(CLI::Range(1.0f, 2.6f));
+    app.add_option("--theme", o.theme, "The autoplay's stage shows this theme of the shop (e.g. tm04-paperdunes)");
+    app.add_option("--screenshot-at", o.screenshotAt,
+                   "With --autoplay: take the --screenshot this many seconds into the run instead of at the end")
+        ->check(CLI::NonNegativeNumber);
 
     std::string decodeFile, decodeWav;
     auto* decode = app.add_subcommand("decode", "Decode an MP3 with the game's decoder and report it");
