@@ -11,6 +11,9 @@
 
 #include "SongTable.h"
 #include "chart/NoteGeneration.h"
+#include "OnsetScore.h"
+#include "audioanalysis/OnsetDetector.h"
+#include "audioanalysis/RhythmAnalyzer.h"
 #include "compose/Arranger.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "midi/TempoMap.h"
@@ -177,6 +180,34 @@ TEST_P(EverySong, EasyIsPlayableAndSitsOnTheMusic) {
         ASSERT_TRUE(it != truth.end() && std::fabs(*it - t) <= 0.001)
             << "Easy note at " << t << " s is on no note of the music";
     }
+}
+
+// The onset analysis that turns a player's own MP3 into a level, run on our songs: it finds the
+// notes the Easy tab is built on, and what it finds sits on notes of the music.
+TEST_P(EverySong, TheOnsetAnalysisFindsTheNotes) {
+    namespace aa = sdk::audioanalysis;
+    const SongRow& r = GetParam();
+    const auto decoded = engine::audio::DecodeMp3File(Locate(r).audio);
+    ASSERT_TRUE(decoded.Ok()) << decoded.error;
+    aa::AnalysisSettings settings;
+    aa::OnsetDetector detector(settings, decoded.clip->sampleRate);
+    ASSERT_TRUE(detector.Valid()) << detector.Error();
+    std::vector<aa::Onset> onsets;
+    detector.Feed(aa::MixToMono(decoded.clip->samples, decoded.clip->channels), onsets);
+    detector.Finish(onsets);
+    std::vector<double> found;
+    for (const auto& o : onsets) found.push_back(o.timestamp);
+
+    const Decoded easy = Notes(ReadBytes(Locate(r).chart), NoteTab::Easy);
+    std::vector<double> easyTimes;
+    for (const auto& n : easy.notes) easyTimes.push_back(n.timeAppear);
+    const auto onEasy = onsetcorpus::ScoreOnsets(easyTimes, found, 0.05);
+    const auto onMusic = onsetcorpus::ScoreOnsets(GroundTruth(r.fileName), found, 0.05);
+    // First Light is the weakest (0.85 and 0.78): the analysis also fires off the grid in its break,
+    // which then hides beats behind the 0.1 s gap; every other song is at 0.95 / 0.90 or better.
+    EXPECT_GE(onEasy.recall, 0.8) << "the analysis misses the Easy tab's notes";
+    EXPECT_GE(onMusic.precision, 0.75) << "the analysis finds notes the music does not have";
+    EXPECT_LT(std::fabs(onMusic.meanOffset), 0.015) << "the found notes are late or early";
 }
 
 TEST_P(EverySong, EasyDensityFollowsTheSections) {
