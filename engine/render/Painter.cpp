@@ -327,11 +327,13 @@ bool Painter::ReadPixels(std::span<std::uint8_t> rgba) {
 }
 
 bool Painter::SavePng(const std::string& path) {
+    // The screen has no transparency: saved as RGB, so rounding in the blender's alpha (a few
+    // levels under opaque after translucent drawing) cannot show through in a picture viewer.
     const int w = Width(), h = Height();
     SDL_Surface* surface =
-        w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+        w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24) : nullptr;
     bool ok = surface != nullptr &&
-              SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+              SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
                                    surface->pitch) == 0 &&
               IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok) log::Warning("[Painter] cannot save picture '" + path + "': " + SDL_GetError());

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/platform/Backend.h"
@@ -92,6 +96,32 @@ std::vector<std::uint8_t> DrawSamplePicture() {
     std::vector<std::uint8_t> px(90 * 160 * 4);
     EXPECT_TRUE(p->ReadPixels(px));
     return px;
+}
+
+// Translucent drawing leaves the frame's alpha a few levels under opaque; a saved screenshot is
+// opaque everywhere all the same.
+TEST(HeadlessBackend, SavedPicturesAreOpaque) {
+    HeadlessBackend b(SmallScreen());
+    b.RequestPicture();
+    Painter* p = b.BeginFrame();
+    p->Clear(Color{0.1f, 0.05f, 0.2f, 1});
+    p->FillRadialGlow({45, 80}, 40, Color{1, 0.5f, 0.8f, 0.6f});
+    p->FillRoundedRect({20, 60, 50, 40}, 10, Color{1, 0.3f, 0.6f, 0.5f});
+    const std::string path = ::testing::TempDir() + "/ravlune-opaque.png";
+    ASSERT_TRUE(p->SavePng(path));
+    b.EndFrame();
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    int translucent = 0;
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x)
+            translucent += static_cast<const std::uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] != 255;
+    EXPECT_EQ(translucent, 0);
+    SDL_FreeSurface(rgba);
+    std::remove(path.c_str());
 }
 
 TEST(HeadlessBackend, TheSameDrawingGivesTheSamePixels) {
