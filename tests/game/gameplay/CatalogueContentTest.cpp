@@ -6,13 +6,24 @@
 #include "meta/shop/ShopManager.h"
 #include "meta/shop/StarterCatalogue.h"
 
-TEST(CatalogueContent, EverySkinAndThemeTemplateLoads) {
-    engine::testkit::HarnessOptions o;
-    o.resourceDir = RAVLUNE_RESOURCE_DIR;
-    o.audio = false;
-    engine::testkit::Harness h(o);
+namespace {
+// The shipped resources and the shop's own catalogue.
+struct CatalogueWorld {
+    static engine::testkit::HarnessOptions Options() {
+        engine::testkit::HarnessOptions o;
+        o.resourceDir = RAVLUNE_RESOURCE_DIR;
+        o.audio = false;
+        return o;
+    }
+    engine::testkit::Harness h{Options()};
     ShopManager shop;
-    LoadStarterCatalogue(shop);
+    CatalogueWorld() { LoadStarterCatalogue(shop); }
+};
+}  // namespace
+
+TEST(CatalogueContent, EverySkinAndThemeTemplateLoads) {
+    CatalogueWorld w;
+    const ShopManager& shop = w.shop;
     EXPECT_GE(shop.skins.size(), 6u);
     EXPECT_GE(shop.themes.size(), 3u);
     for (const auto* list : {&shop.skins, &shop.themes})
@@ -30,12 +41,9 @@ TEST(CatalogueContent, EverySkinAndThemeTemplateLoads) {
 // Every picture a theme names exists, and a picture theme has a picture for each of its palettes
 // on every layer and really shows it after a palette change.
 TEST(CatalogueContent, ThemePicturesExistAndFollowThePalette) {
-    engine::testkit::HarnessOptions o;
-    o.resourceDir = RAVLUNE_RESOURCE_DIR;
-    o.audio = false;
-    engine::testkit::Harness h(o);
-    ShopManager shop;
-    LoadStarterCatalogue(shop);
+    CatalogueWorld w;
+    auto& h = w.h;
+    const ShopManager& shop = w.shop;
     int pictureThemes = 0;
     for (const auto& item : shop.themes) {
         engine::Prefab prefab = engine::Resources::LoadTemplate(item.Template);
