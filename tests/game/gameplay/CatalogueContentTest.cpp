@@ -1,10 +1,14 @@
-// Every skin and theme the shop sells is a template that loads.
+// Every skin and theme the shop sells is a template that loads, with the pictures it names.
 #include <gtest/gtest.h>
 
 #include "engine/core/Resources.h"
+#include "engine/core/World.h"
+#include "engine/graphics/Renderer.h"
 #include "engine/testing/Harness.h"
 #include "meta/shop/ShopManager.h"
 #include "meta/shop/StarterCatalogue.h"
+#include "stage/background/BackgroundController.h"
+#include "stage/background/BackgroundLayerMover.h"
 
 namespace {
 // The shipped resources and the shop's own catalogue.
@@ -32,11 +36,6 @@ TEST(CatalogueContent, EverySkinAndThemeTemplateLoads) {
             EXPECT_TRUE(engine::Resources::LoadTemplate(item.Template, &error)) << item.ID << ": " << error;
         }
 }
-
-#include "engine/core/World.h"
-#include "engine/graphics/Renderer.h"
-#include "stage/background/BackgroundController.h"
-#include "stage/background/BackgroundLayerMover.h"
 
 // Every picture a theme names exists, and a picture theme has a picture for each of its palettes
 // on every layer and really shows it after a palette change.
