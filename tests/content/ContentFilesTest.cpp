@@ -203,10 +203,8 @@ TEST_P(EverySong, TheOnsetAnalysisFindsTheNotes) {
     for (const auto& n : easy.notes) easyTimes.push_back(n.timeAppear);
     const auto onEasy = onsetcorpus::ScoreOnsets(easyTimes, found, 0.05);
     const auto onMusic = onsetcorpus::ScoreOnsets(GroundTruth(r.fileName), found, 0.05);
-    // First Light is the weakest (0.85 and 0.78): the analysis also fires off the grid in its break,
-    // which then hides beats behind the 0.1 s gap; every other song is at 0.95 / 0.90 or better.
-    EXPECT_GE(onEasy.recall, 0.8) << "the analysis misses the Easy tab's notes";
-    EXPECT_GE(onMusic.precision, 0.75) << "the analysis finds notes the music does not have";
+    EXPECT_GE(onEasy.recall, 0.9) << "the analysis misses the Easy tab's notes";
+    EXPECT_GE(onMusic.precision, 0.95) << "the analysis finds notes the music does not have";
     EXPECT_LT(std::fabs(onMusic.meanOffset), 0.015) << "the found notes are late or early";
 }
 

@@ -13,7 +13,7 @@ SongPlan FirstLight() {
     p.local = true;
     p.unlockType = 2;
     p.order = 1;
-    p.feel = "bright synth-pop, four-to-the-floor verse and a singing square lead";
+    p.feel = "bright synth-pop, four-to-the-floor verse and a singing synth-voice lead";
     p.bpm = 100;
     p.tonic = 60;
     p.scale = kMajor;
@@ -30,7 +30,7 @@ SongPlan FirstLight() {
     p.leadRhythmA = "x-x-x---x-x-x---x-x-x-x-x-------";
     p.leadRhythmB = "x---x-x-x---x-x-x---x-x-x-x-x---";
     p.voices = {
-        .bass = 38, .chords = 4, .pad = 89, .lead = 80, .bassOctave = -2, .chordOctave = 0, .leadOctave = 1};
+        .bass = 38, .chords = 4, .pad = 89, .lead = 85, .bassOctave = -2, .chordOctave = 0, .leadOctave = 1};
     p.form = {{SectionKind::Intro, 2}, {SectionKind::Verse, 8}, {SectionKind::Build, 4},
               {SectionKind::Drop, 8},  {SectionKind::Break, 4}, {SectionKind::Drop, 4},
               {SectionKind::Outro, 2}};

@@ -33,7 +33,7 @@ SongPlan TidalRush() {
     p.leadRhythmA = "x-------x---x---x-x-x-------....";
     p.leadRhythmB = "x-x-x---x-x-x---x-x-x-x-x-x-x---";
     p.voices = {
-        .bass = 39, .chords = 0, .pad = 90, .lead = 81, .bassOctave = -1, .chordOctave = 0, .leadOctave = 1};
+        .bass = 39, .chords = 0, .pad = 90, .lead = 87, .bassOctave = -1, .chordOctave = 0, .leadOctave = 1};
     p.form = {{SectionKind::Intro, 8}, {SectionKind::Verse, 8}, {SectionKind::Build, 4},
               {SectionKind::Drop, 16}, {SectionKind::Break, 8}, {SectionKind::Build, 4},
               {SectionKind::Drop, 8},  {SectionKind::Outro, 4}};
