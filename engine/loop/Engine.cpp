@@ -38,6 +38,7 @@ struct EngineState {
     bool audioIsDevice = false;   // a real device: its clock disciplines game time
     std::vector<System*> systems;
     std::vector<InputEvent> events;
+    std::vector<InputEvent> injected;  // scripted input for the next frame, on any back end
     std::string screenshotPath;
     bool screenshotOk = false;
     std::chrono::steady_clock::time_point start;
@@ -151,6 +152,8 @@ void Engine::Shutdown() {
 
 bool Engine::IsRunning() { return E().running; }
 
+void Engine::PushEvent(const InputEvent& event) { E().injected.push_back(event); }
+
 bool Engine::RunFrame() {
     auto& e = E();
     if (!e.running || e.quit) return false;
@@ -159,6 +162,8 @@ bool Engine::RunFrame() {
     // Input.
     e.events.clear();
     e.backend->PollEvents(e.events);
+    e.events.insert(e.events.end(), e.injected.begin(), e.injected.end());
+    e.injected.clear();
     for (auto& ev : e.events) {
         if (ev.kind == InputEvent::Kind::Quit) e.quit = true;
         if (ev.kind == InputEvent::Kind::Resized)

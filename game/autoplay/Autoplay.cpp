@@ -39,8 +39,6 @@ float Autoplay::ChooseTarget(float currentX, const std::vector<float>& blockXs, 
 }
 
 void Autoplay::Update() {
-    auto* headless = engine::Engine::Headless();
-    if (!headless) return;
     auto* avatar = engine::World::FindObjectOfType<Ravlune::Player::PrimaryControl>();
     if (!avatar) {
         Release();
@@ -86,7 +84,7 @@ void Autoplay::Press(engine::Vec2 pixel) {
     engine::InputEvent e;
     e.kind = engine::InputEvent::Kind::PointerDown;
     e.position = pixel;
-    engine::Engine::Headless()->PushEvent(e);
+    engine::Engine::PushEvent(e);
     pointer_ = pixel;
     pressed_ = true;
     idleFrames_ = 0;
@@ -96,7 +94,7 @@ void Autoplay::Move(engine::Vec2 pixel) {
     engine::InputEvent e;
     e.kind = engine::InputEvent::Kind::PointerMove;
     e.position = pixel;
-    engine::Engine::Headless()->PushEvent(e);
+    engine::Engine::PushEvent(e);
     pointer_ = pixel;
 }
 
@@ -105,6 +103,6 @@ void Autoplay::Release() {
     engine::InputEvent e;
     e.kind = engine::InputEvent::Kind::PointerUp;
     e.position = pointer_;
-    if (auto* h = engine::Engine::Headless()) h->PushEvent(e);
+    engine::Engine::PushEvent(e);
     pressed_ = false;
 }

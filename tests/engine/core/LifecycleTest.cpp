@@ -5,6 +5,9 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Backend.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;
@@ -125,4 +128,20 @@ TEST(Lifecycle, SceneReferencesResolveToTheLoadedObjects) {
     GameObject* child = World::Find("Child");
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->GetComponent<Recorder>()->peer.Get(), World::Find("Root"));
+}
+
+// Scripted input reaches the game the frame after it is pushed, after the back end's own events.
+TEST(Lifecycle, PushedInputArrivesNextFrameAfterTheBackendsEvents) {
+    testkit::Harness h(Options());
+    using K = InputEvent::Kind;
+    Engine::Headless()->PushEvent({K::PointerDown, 0, {100, 200}, 0});
+    Engine::PushEvent({K::PointerMove, 0, {150, 260}, 0});
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    h.Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    const Vec2 at = Input::mousePosition();
+    EXPECT_FLOAT_EQ(at.x, 150);  // the pushed move came after the back end's press
+    h.Step();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonDown(0)) << "delivered once";
 }

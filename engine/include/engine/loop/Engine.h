@@ -52,6 +52,9 @@ public:
 
     static Backend& GetBackend();
     static HeadlessBackend* Headless();          // the headless back end, or nullptr
+    // Scripted input (a built-in player, a demo): delivered after the back end's own events at
+    // the next frame, in a window as headless.
+    static void PushEvent(const InputEvent& event);
     static audio::AudioSystem* Audio();          // nullptr when audio is off
     static const EngineConfig& Config();
 
