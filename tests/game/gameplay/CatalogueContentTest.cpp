@@ -51,10 +51,12 @@ TEST(CatalogueContent, ThemePicturesExistAndFollowThePalette) {
         ASSERT_NE(theme, nullptr);
         auto* bg = theme->GetComponent<BackgroundController>();
         ASSERT_NE(bg, nullptr) << item.ID;
-        for (auto* sprite : theme->GetComponentsInChildren<engine::SpriteRenderer>(true))
-            if (!sprite->sprite.empty())
+        for (auto* sprite : theme->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+            if (!sprite->sprite.empty()) {
                 EXPECT_FALSE(engine::Resources::Resolve(sprite->sprite, {".png"}).empty())
                     << item.ID << ": " << sprite->sprite;
+            }
+        }
         auto movers = theme->GetComponentsInChildren<BackgroundLayerMover>(true);
         for (auto* mover : movers)
             for (const auto& picture : mover->Appearance)
