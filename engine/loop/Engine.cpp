@@ -86,6 +86,7 @@ bool Engine::Init(const EngineConfig& config, std::string& error) {
     auto& e = E();
     e.config = config;
     e.quit = false;
+    e.injected.clear();  // scripted input of an earlier run is not delivered to this one
     e.start = std::chrono::steady_clock::now();
     e.lastClock = e.lastReal = 0;
     Time::Reset();
