@@ -5,6 +5,9 @@
 //     artgen --out resources/Textures
 #include <string>
 
+#include <filesystem>
+
+#include "Celestial.h"
 #include "FlashShapes.h"
 #include "PaperDunes.h"
 #include "SkyAndSea.h"
@@ -17,5 +20,9 @@ int main(int argc, char** argv) {
     ok = WritePaperDunes(out) && ok;
     ok = WriteReef(out) && ok;
     ok = WriteAurora(out) && ok;
+    // The full moon over Midnight Mountains.
+    std::error_code ec;
+    std::filesystem::create_directories(out + "/Night", ec);
+    ok = WriteCelestial(out + "/Night/Moon.png", {"#f2ecff", BodyKind::FullMoon, 0.5f, 0.5f, 0.2f}, 256) && ok;
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Canvas.h"
+#include "Celestial.h"
 
 namespace {
 
@@ -18,21 +19,18 @@ constexpr float kLayerWidth = 16;   // world units, wide enough for the parallax
 struct TimeOfDay {
     const char* color1;
     const char* color2;
-    const char* light;  // sun or moon
     const char* far;
     const char* mid;
     const char* near;
     const char* rim;
-    bool moon;
-    float lightX, lightY;  // where the light sits in its picture, 0..1
-    float lightRadius;     // fraction of the picture
+    CelestialBody light;  // the sun or the moon
 };
 
 constexpr std::array<TimeOfDay, 4> kTimes = {{
-    {"#b5432f", "#1c0b30", "#f0a85e", "#8a3346", "#56203f", "#2a1030", "#ffb27a", false, 0.5f, 0.6f, 0.2f},
-    {"#b03c78", "#150a2c", "#ffd3e6", "#74306e", "#451d52", "#211033", "#ffc2dc", false, 0.5f, 0.70f, 0.18f},
-    {"#233487", "#05071a", "#e6eeff", "#23306e", "#161d4b", "#0b0e28", "#a8b8ff", true, 0.55f, 0.40f, 0.13f},
-    {"#17706f", "#041319", "#c6fff0", "#16585c", "#0d3941", "#061f28", "#9ff0dc", false, 0.45f, 0.55f, 0.15f},
+    {"#b5432f", "#1c0b30", "#8a3346", "#56203f", "#2a1030", "#ffb27a", {"#f0a85e", BodyKind::BandedSun, 0.5f, 0.6f, 0.2f}},
+    {"#b03c78", "#150a2c", "#74306e", "#451d52", "#211033", "#ffc2dc", {"#ffd3e6", BodyKind::BandedSun, 0.5f, 0.70f, 0.18f}},
+    {"#233487", "#05071a", "#23306e", "#161d4b", "#0b0e28", "#a8b8ff", {"#e6eeff", BodyKind::Crescent, 0.55f, 0.40f, 0.13f}},
+    {"#17706f", "#041319", "#16585c", "#0d3941", "#061f28", "#9ff0dc", {"#c6fff0", BodyKind::BandedSun, 0.45f, 0.55f, 0.15f}},
 }};
 
 struct Layer {
@@ -89,35 +87,6 @@ bool WriteLayer(const std::string& path, const Layer& l, const TimeOfDay& t) {
     return c.WritePng(path);
 }
 
-// The sun as a paper disc with a soft halo, cut by thin bands of cloud; the moon a crescent.
-bool WriteLight(const std::string& path, const TimeOfDay& t) {
-    const int s = 384;
-    const Rgba light = Hex(t.light);
-    Canvas c(s, s);
-    c.Fill({light.r, light.g, light.b, 0});
-    const float cx = t.lightX * s, cy = t.lightY * s, r = t.lightRadius * s;
-    for (int y = 0; y < s; ++y)
-        for (int x = 0; x < s; ++x) {
-            float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            float d = std::hypot(px - cx, py - cy) - r;
-            // The halo fades out before the picture's edge, so the picture shows no box.
-            float edge = std::min({px, s - px, py, s - py}) / (0.25f * s);
-            float fade = std::clamp(edge, 0.0f, 1.0f);
-            c.Over(x, y, light, 0.35f * std::exp(-std::max(0.0f, d) / (r * 0.55f)) * fade * fade);
-            float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-            if (t.moon) {
-                float bite = std::hypot(px - (cx + r * 0.45f), py - (cy - r * 0.2f)) - r * 0.85f;
-                cover *= std::clamp(bite + 0.5f, 0.0f, 1.0f);
-            } else {
-                // Cloud bands across the lower half of the disc.
-                float band = std::fmod((py - cy) / (r * 0.28f) + 10.0f, 1.0f);
-                if (py > cy + r * 0.1f && band < 0.22f) cover *= 0.15f;
-            }
-            c.Over(x, y, light, cover);
-        }
-    return c.WritePng(path);
-}
-
 bool WriteSky(const std::string& dir) {
     Canvas sky(8, 8);
     sky.Fill({1, 1, 1, 1});
@@ -140,7 +109,7 @@ bool WritePaperDunes(const std::string& outDir) {
     std::filesystem::create_directories(dir, ec);
     bool ok = WriteSky(dir);
     for (std::size_t i = 0; i < kTimes.size(); ++i) {
-        ok = WriteLight(dir + "/Light" + std::to_string(i) + ".png", kTimes[i]) && ok;
+        ok = WriteCelestial(dir + "/Light" + std::to_string(i) + ".png", kTimes[i].light) && ok;
         for (const Layer& l : kLayers)
             ok = WriteLayer(dir + "/" + l.name + std::to_string(i) + ".png", l, kTimes[i]) && ok;
     }
