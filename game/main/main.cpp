@@ -143,16 +143,21 @@ int main(int argc, char** argv) {
     app.add_option("--log", o.logFile, "Also write the log to this file");
     app.add_option("--window", o.window, "Window size WIDTHxHEIGHT (default 540x960)");
     app.add_option("--resources", o.resources, "The game's resource folder");
-    app.add_flag("--autoplay", o.autoplay, "Let the built-in player play a song and report the result");
+    auto* autoplayFlag =
+        app.add_flag("--autoplay", o.autoplay, "Let the built-in player play a song and report the result");
     app.add_option("--song", o.song, "The song the autoplay plays (a song id of the database)");
     app.add_option("--result", o.result, "Write the autoplay's result to this JSON file");
     app.add_option("--content", o.content, "Where the autoplay takes downloadable songs from");
     app.add_option("--speed", o.speed, "The autoplay plays at this speed scale (1 to 2.6), as endless mode would")
         ->check(CLI::Range(1.0f, 2.6f));
-    app.add_option("--theme", o.theme, "The autoplay's stage shows this theme of the shop (e.g. tm04-paperdunes)");
+    app.add_option("--theme", o.theme, "The autoplay's stage shows this theme of the shop (e.g. tm04-paperdunes)")
+        ->needs(autoplayFlag);
+    auto* screenshotOption = app.get_option("--screenshot");
     app.add_option("--screenshot-at", o.screenshotAt,
                    "With --autoplay: take the --screenshot this many seconds into the run instead of at the end")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::NonNegativeNumber)
+        ->needs(autoplayFlag)
+        ->needs(screenshotOption);
 
     std::string decodeFile, decodeWav;
     auto* decode = app.add_subcommand("decode", "Decode an MP3 with the game's decoder and report it");
