@@ -53,7 +53,7 @@ void ReadMusicSource(const std::vector<std::uint8_t>& bytes, SongMusic& music) {
             double t = tempo.Seconds(e.deltaTimeFromStart);
             if (&track == &file.tracks[0] && e.midiMetaEvent == cr::MidiMetaEventType::Marker) {
                 std::string name(e.Parameters.begin(), e.Parameters.end());
-                music.sections.push_back({KindFromMarker(name), t, 0, 0, -1});
+                music.sections.push_back({songsections::SectionFromName(name), t, 0, 0, -1});
             }
             bool noteOn = e.midiChannelEvent == cr::MidiChannelEventType::NoteOn && e.parameter2 > 0;
             if (noteOn && e.channel == kDrumChannel && (e.parameter1 == kCrash1 || e.parameter1 == kCrash2))
@@ -154,33 +154,6 @@ std::optional<SongMusic> LoadSongMusic(const std::string& root, const SongRow& r
     if (auto source = ReadBytes(root + "/" + MidiSourcePath(row))) ReadMusicSource(*source, music);
     AssignNotes(music);
     return music;
-}
-
-SectionKind KindFromMarker(const std::string& text) {
-    static const std::pair<const char*, SectionKind> kNames[] = {
-        {"Intro", SectionKind::Intro}, {"Verse", SectionKind::Verse}, {"Build", SectionKind::Build},
-        {"Drop", SectionKind::Drop},   {"Break", SectionKind::Break}, {"Outro", SectionKind::Outro}};
-    for (const auto& [name, kind] : kNames)
-        if (text == name) return kind;
-    return SectionKind::Verse;
-}
-
-const char* KindName(SectionKind kind) {
-    switch (kind) {
-        case SectionKind::Intro:
-            return "Intro";
-        case SectionKind::Verse:
-            return "Verse";
-        case SectionKind::Build:
-            return "Build";
-        case SectionKind::Drop:
-            return "Drop";
-        case SectionKind::Break:
-            return "Break";
-        case SectionKind::Outro:
-            return "Outro";
-    }
-    return "Verse";
 }
 
 }  // namespace levelgen

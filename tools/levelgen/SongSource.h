@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "SongSections.h"
+
 namespace levelgen {
 
 struct SongRow {
@@ -15,7 +17,7 @@ struct SongRow {
     bool isHard = false;
 };
 
-enum class SectionKind { Intro, Verse, Build, Drop, Break, Outro };
+using songsections::SectionKind;
 
 struct Section {
     SectionKind kind = SectionKind::Verse;
@@ -49,7 +51,5 @@ std::string MidiSourcePath(const SongRow& row);
 std::optional<SongMusic> LoadSongMusic(const std::string& root, const SongRow& row, std::string& error);
 
 // Section kind named by a marker text; an unknown name is a verse.
-SectionKind KindFromMarker(const std::string& text);
-const char* KindName(SectionKind kind);
 
 }  // namespace levelgen

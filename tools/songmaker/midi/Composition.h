@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "SongSections.h"
+
 namespace songmaker {
 
 // What a note does in the music; the chart builder weighs hits by it.
@@ -47,7 +49,8 @@ struct TempoPoint {
     double bpm = 120.0;
 };
 
-enum class SectionKind : std::uint8_t { Intro, Verse, Build, Drop, Break, Outro };
+using songsections::SectionKind;
+using songsections::SectionName;
 
 struct SectionSpan {
     SectionKind kind = SectionKind::Verse;
@@ -69,6 +72,5 @@ struct Composition {
     std::uint32_t TicksPerBar() const { return static_cast<std::uint32_t>(ticksPerQuarter) * beatsPerBar; }
 };
 
-const char* SectionName(SectionKind kind);
 
 }  // namespace songmaker
