@@ -147,6 +147,18 @@ Vec2 SweepPosition(int i) {
     return {kAvatarRest.x + kSweepSpeed * t, kAvatarRest.y + kSweepBend * t * t};
 }
 
+// The frame drawn last, shrunk to the picture's size and made opaque.
+std::optional<Picture> FinishedFrame(Session& session, const Skin& item, int factor, std::string& error) {
+    Picture frame = session.Capture();
+    if (!frame.Valid()) {
+        error = item.ID + ": the frame could not be read";
+        return std::nullopt;
+    }
+    Picture picture = Shrink(frame, factor);
+    MakeOpaque(picture);
+    return picture;
+}
+
 }  // namespace
 
 std::optional<Picture> PhotographSkin(const Skin& item, const StudioOptions& options, std::string& error) {
@@ -177,18 +189,13 @@ std::optional<Picture> PhotographSkin(const Skin& item, const StudioOptions& opt
         avatar->transform.localPosition = {p.x, p.y, 0};
         session.Step();
     }
-    Picture frame = session.Capture();
-    if (!frame.Valid()) {
-        error = item.ID + ": the frame could not be read";
-        return std::nullopt;
-    }
-    Picture picture = Shrink(frame, factor);
-    MakeOpaque(picture);
+    std::optional<Picture> picture = FinishedFrame(session, item, factor, error);
+    if (!picture) return std::nullopt;
     PanelCut cut;
     cut.margin = kSkinSize * 0.015f;
     cut.radius = kSkinSize * 0.165f;
     cut.rimWidth = 1.5f;
-    CutPanel(picture, cut);
+    CutPanel(*picture, cut);
     return picture;
 }
 
@@ -208,14 +215,7 @@ std::optional<Picture> PhotographTheme(const Skin& item, const StudioOptions& op
     }
     // 2.5 s: the first palette has eased in (1 s) and the layers have been fitted to the view.
     for (int i = 0; i < 150; ++i) session.Step();
-    Picture frame = session.Capture();
-    if (!frame.Valid()) {
-        error = item.ID + ": the frame could not be read";
-        return std::nullopt;
-    }
-    Picture picture = Shrink(frame, factor);
-    MakeOpaque(picture);
-    return picture;
+    return FinishedFrame(session, item, factor, error);
 }
 
 }  // namespace shopart
