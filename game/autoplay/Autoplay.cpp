@@ -81,28 +81,19 @@ void Autoplay::Update() {
 }
 
 void Autoplay::Press(engine::Vec2 pixel) {
-    engine::InputEvent e;
-    e.kind = engine::InputEvent::Kind::PointerDown;
-    e.position = pixel;
-    engine::Engine::PushEvent(e);
+    engine::Engine::PushEvent({engine::InputEvent::Kind::PointerDown, 0, pixel, 0});
     pointer_ = pixel;
     pressed_ = true;
     idleFrames_ = 0;
 }
 
 void Autoplay::Move(engine::Vec2 pixel) {
-    engine::InputEvent e;
-    e.kind = engine::InputEvent::Kind::PointerMove;
-    e.position = pixel;
-    engine::Engine::PushEvent(e);
+    engine::Engine::PushEvent({engine::InputEvent::Kind::PointerMove, 0, pixel, 0});
     pointer_ = pixel;
 }
 
 void Autoplay::Release() {
     if (!pressed_) return;
-    engine::InputEvent e;
-    e.kind = engine::InputEvent::Kind::PointerUp;
-    e.position = pointer_;
-    engine::Engine::PushEvent(e);
+    engine::Engine::PushEvent({engine::InputEvent::Kind::PointerUp, 0, pointer_, 0});
     pressed_ = false;
 }
