@@ -2,7 +2,6 @@
 // work done by the command-line tools (mpg123 to WAV, then aubioonset with the same settings).
 // The "x_realtime" counter is seconds of song handled per second of wall time.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,67 +24,76 @@ namespace {
 const std::string kSong = CHART_ANALYSIS_SONG;
 
 double SongSeconds() {
-  static const double seconds = [] {
-    const auto decoded = engine::audio::DecodeMp3File(kSong);
-    return decoded.Ok() ? decoded.clip->Length() : 0.0;
-  }();
-  return seconds;
+    static const double seconds = [] {
+        const auto decoded = engine::audio::DecodeMp3File(kSong);
+        return decoded.Ok() ? decoded.clip->Length() : 0.0;
+    }();
+    return seconds;
 }
 
 void SetRealtime(benchmark::State& state) {
-  state.counters["x_realtime"] = benchmark::Counter(SongSeconds(), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(SongSeconds(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 bool Run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const bool started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_DecodeAndAnalyze(benchmark::State& state) {
-  if (SongSeconds() <= 0) return state.SkipWithError("the benchmark song is missing");
-  const aa::AnalysisSettings settings;
-  for (auto _ : state) {
-    const auto decoded = engine::audio::DecodeMp3File(kSong);
-    const std::vector<float> mono = aa::MixToMono(decoded.clip->samples, decoded.clip->channels);
-    auto result = aa::AnalyzeMono(mono, decoded.clip->sampleRate, settings, state.range(0) != 0);
-    benchmark::DoNotOptimize(result.onsets.data());
-  }
-  SetRealtime(state);
+    if (SongSeconds() <= 0) return state.SkipWithError("the benchmark song is missing");
+    const aa::AnalysisSettings settings;
+    for (auto _ : state) {
+        const auto decoded = engine::audio::DecodeMp3File(kSong);
+        const std::vector<float> mono = aa::MixToMono(decoded.clip->samples, decoded.clip->channels);
+        auto result = aa::AnalyzeMono(mono, decoded.clip->sampleRate, settings, state.range(0) != 0);
+        benchmark::DoNotOptimize(result.onsets.data());
+    }
+    SetRealtime(state);
 }
-BENCHMARK(BM_DecodeAndAnalyze)->Arg(0)->Arg(1)->ArgName("tempo")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeAndAnalyze)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("tempo")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DecodeOnly(benchmark::State& state) {
-  if (SongSeconds() <= 0) return state.SkipWithError("the benchmark song is missing");
-  for (auto _ : state) {
-    auto decoded = engine::audio::DecodeMp3File(kSong);
-    benchmark::DoNotOptimize(decoded.clip.get());
-  }
-  SetRealtime(state);
+    if (SongSeconds() <= 0) return state.SkipWithError("the benchmark song is missing");
+    for (auto _ : state) {
+        auto decoded = engine::audio::DecodeMp3File(kSong);
+        benchmark::DoNotOptimize(decoded.clip.get());
+    }
+    SetRealtime(state);
 }
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Mpg123ToWavThenAubioonset(benchmark::State& state) {
-  if (SongSeconds() <= 0) return state.SkipWithError("the benchmark song is missing");
-  const std::string wav = (std::filesystem::temp_directory_path() / ("chart-bench-" + std::to_string(::getpid()) + ".wav")).string();
-  for (auto _ : state) {
-    if (!Run({"mpg123", "-q", "-w", wav, kSong}) ||
-        !Run({"aubioonset", "-i", wav, "-O", "hfc", "-t", "0.1", "-M", "0.1", "-s", "-50", "-B", "1024", "-H", "256"})) {
-      state.SkipWithError("mpg123 or aubioonset failed");
-      break;
+    if (SongSeconds() <= 0) return state.SkipWithError("the benchmark song is missing");
+    const std::string wav =
+        (std::filesystem::temp_directory_path() / ("chart-bench-" + std::to_string(::getpid()) + ".wav"))
+            .string();
+    for (auto _ : state) {
+        if (!Run({"mpg123", "-q", "-w", wav, kSong}) ||
+            !Run({"aubioonset", "-i", wav, "-O", "hfc", "-t", "0.1", "-M", "0.1", "-s", "-50", "-B", "1024",
+                  "-H", "256"})) {
+            state.SkipWithError("mpg123 or aubioonset failed");
+            break;
+        }
     }
-  }
-  std::remove(wav.c_str());
-  SetRealtime(state);
+    std::remove(wav.c_str());
+    SetRealtime(state);
 }
 BENCHMARK(BM_Mpg123ToWavThenAubioonset)->Unit(benchmark::kMillisecond)->UseRealTime();
 

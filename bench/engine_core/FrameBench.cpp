@@ -15,7 +15,9 @@ class Mover : public Component {
 public:
     float speed = 1;
     Ref<GameObject> target;
-    static void DeclareFields(FieldList<Mover>& f) { f.Add("speed", &Mover::speed).Add("target", &Mover::target); }
+    static void DeclareFields(FieldList<Mover>& f) {
+        f.Add("speed", &Mover::speed).Add("target", &Mover::target);
+    }
     void Update() override { transform().localPosition.y -= speed * 0.016f; }
     void FixedUpdate() override { transform().localPosition.x += speed * 0.001f; }
 };

@@ -83,7 +83,8 @@ void DrawStageFrame(Painter& p) {
         p.FillRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, {0.6f, 0.2f, 0.4f, 1});
         p.StrokeRoundedRect({c.x - 22, c.y - 22, 44, 44}, 10, 2.5f, {1, 0.7f, 0.85f, 1});
     }
-    for (int i = 0; i < 200; ++i) p.FillCircle({(i * 37) % kW * 1.0f, (i * 53) % kH * 1.0f}, 6, {1, 1, 0.6f, 1});
+    for (int i = 0; i < 200; ++i)
+        p.FillCircle({(i * 37) % kW * 1.0f, (i * 53) % kH * 1.0f}, 6, {1, 1, 0.6f, 1});
     p.FillRadialGlow({270, 800}, 70, {1, 0.9f, 0.5f, 0.6f});
     p.FillCircle({270, 800}, 13, Color::White());
     p.DrawText("12 480", {500, 30}, 30, Color::White(), TextAlign::Right);

@@ -28,10 +28,12 @@ static void BM_PlayWholeSong(benchmark::State& state) {
         director->songId = "sg03-tidalrush";
         director->contentDir = RAVLUNE_CONTENT_DIR;
         // Start-up and loading are not the level: time from the first drag to the result.
-        h.StepUntil([] {
-            auto* c = World::FindObjectOfType<GameplayController>();
-            return c && c->IsGameStarted;
-        }, 60 * 60);
+        h.StepUntil(
+            [] {
+                auto* c = World::FindObjectOfType<GameplayController>();
+                return c && c->IsGameStarted;
+            },
+            60 * 60);
         auto t0 = std::chrono::steady_clock::now();
         std::int64_t frames = 0;
         while (!director->Finished() && frames < 60LL * 60 * 10) {

@@ -13,12 +13,12 @@
 #include "core/Persistent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "stage/StageProfile.h"
-#include "stage/background/BackgroundController.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Backend.h"
+#include "stage/StageProfile.h"
+#include "stage/background/BackgroundController.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Ravlune stage viewer"};

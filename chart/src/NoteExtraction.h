@@ -10,8 +10,8 @@
 namespace Lumetra::ContentReader {
 
 struct ExtractedNotes {
-  std::vector<NoteData> notes;  // sorted by time
-  std::uint64_t firstTick = 0;  // tick of the earliest note, when there is one
+    std::vector<NoteData> notes;  // sorted by time
+    std::uint64_t firstTick = 0;  // tick of the earliest note, when there is one
 };
 
 ExtractedNotes ExtractNotes(const MidiTrack& track, const TempoMap& tempo);

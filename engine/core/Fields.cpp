@@ -37,8 +37,8 @@ bool LoadContext::Fail(const std::string& what) { return FailAt(Location(), what
 namespace {
 bool Floats(const Json& j, float* out, std::size_t min, std::size_t max, LoadContext& ctx) {
     if (!j.is_array() || j.size() < min || j.size() > max)
-        return ctx.Fail("expected a list of " + std::to_string(min) + (min == max ? "" : "-" + std::to_string(max)) +
-                        " numbers");
+        return ctx.Fail("expected a list of " + std::to_string(min) +
+                        (min == max ? "" : "-" + std::to_string(max)) + " numbers");
     for (std::size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return ctx.Fail("expected numbers");
         out[i] = j[i].get<float>();

@@ -33,7 +33,8 @@ std::optional<std::vector<std::uint8_t>> ReadBinaryFile(const std::string& path)
     return data;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error, bool keepBackup) {
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
+                         bool keepBackup) {
     namespace fs = std::filesystem;
     auto fail = [&](const std::string& what) {
         if (error) *error = what + " (" + path + "): " + std::strerror(errno);
@@ -70,7 +71,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
         // The previous good file stays as the backup; a hard link keeps `path` present throughout.
         std::string bak = path + ".bak";
         ::unlink(bak.c_str());
-        if (::link(path.c_str(), bak.c_str()) != 0) fs::copy_file(target, bak, fs::copy_options::overwrite_existing, ec);
+        if (::link(path.c_str(), bak.c_str()) != 0)
+            fs::copy_file(target, bak, fs::copy_options::overwrite_existing, ec);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int saved = errno;

@@ -17,8 +17,8 @@ namespace engine::detail {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kObjectKeys = {"name",     "tag",   "layer",      "active",   "position",
-                                                          "rotation", "scale", "components", "children", "template"};
+constexpr std::array<std::string_view, 10> kObjectKeys = {
+    "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "template"};
 constexpr std::array<std::string_view, 2> kComponentKeys = {"type", "enabled"};
 
 bool LoadPlacement(const Json& j, GameObject* go, LoadContext& ctx) {
@@ -52,8 +52,8 @@ bool LoadPlacement(const Json& j, GameObject* go, LoadContext& ctx) {
     return true;
 }
 
-bool BuildObject(const Json& j, Transform* parent, int sceneId, const std::string& parentPath, LoadContext& ctx,
-                 std::vector<GameObject*>* roots) {
+bool BuildObject(const Json& j, Transform* parent, int sceneId, const std::string& parentPath,
+                 LoadContext& ctx, std::vector<GameObject*>* roots) {
     if (!j.is_object()) return ctx.Fail("expected an object description under '" + parentPath + "'");
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
     ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
@@ -81,8 +81,10 @@ bool BuildObject(const Json& j, Transform* parent, int sceneId, const std::strin
         Prefab prefab = Resources::LoadTemplate(tname, &error);
         if (!prefab) return ctx.Fail("template \"" + tname + "\" could not be loaded: " + error);
         go = World::CopyDormant(prefab.Get(), parent, sceneId);
-        if (!name.empty()) go->name = name;
-        else ctx.objectPath = parentPath.empty() ? go->name : parentPath + "/" + go->name;
+        if (!name.empty())
+            go->name = name;
+        else
+            ctx.objectPath = parentPath.empty() ? go->name : parentPath + "/" + go->name;
         ctx.fieldPath.clear();
     } else {
         if (name.empty()) {
@@ -145,7 +147,8 @@ bool BuildObject(const Json& j, Transform* parent, int sceneId, const std::strin
 
 }  // namespace
 
-std::string BuildObjects(const Json& objects, const std::string& file, int sceneId, std::vector<GameObject*>& roots) {
+std::string BuildObjects(const Json& objects, const std::string& file, int sceneId,
+                         std::vector<GameObject*>& roots) {
     LoadContext ctx;
     ctx.file = file;
     std::vector<GameObject*> built;

@@ -32,7 +32,8 @@ void Platform::SetPersistentDataPath(std::string path) {
 
 std::string Platform::DefaultDataPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/ravlune";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/ravlune";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/ravlune";
     return "./ravlune-data";
 }
 
@@ -55,7 +56,8 @@ bool Platform::OpenURL(const std::string& url) {
     log::Info("Open URL: " + url);
     return false;
 }
-void Platform::SetDeviceHooks(std::function<void(int)> vibrate, std::function<bool(const std::string&)> openUrl) {
+void Platform::SetDeviceHooks(std::function<void(int)> vibrate,
+                              std::function<bool(const std::string&)> openUrl) {
     P().vibrate = std::move(vibrate);
     P().openUrl = std::move(openUrl);
 }

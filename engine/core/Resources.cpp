@@ -36,7 +36,8 @@ bool Resources::IsSafeName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t slash = name.find('/', start);
-        std::string_view part = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part == ".." || part == ".") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -92,7 +93,8 @@ Prefab Resources::LoadTemplate(std::string_view name, std::string* error) {
     r.failedTemplates[key] = key + ".json: template contains itself";
     detail::EnsureBuiltinScenes();
     std::vector<GameObject*> roots;
-    std::string err = detail::BuildObjects(Json::array({doc}), key + ".json", detail::S().templateScene, roots);
+    std::string err =
+        detail::BuildObjects(Json::array({doc}), key + ".json", detail::S().templateScene, roots);
     r.failedTemplates.erase(key);
     if (!err.empty()) return fail(err);
     Prefab p;

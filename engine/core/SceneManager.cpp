@@ -167,7 +167,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, Loa
     return LoadSceneAsync(build[static_cast<std::size_t>(buildIndex)], mode);
 }
 
-std::string SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) { return LoadNow(name, mode); }
+std::string SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
+    return LoadNow(name, mode);
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
     return UnloadSceneAsync(GetSceneByName(name));

@@ -75,8 +75,8 @@ void Finish(Entry* e) {
     RoutineId id = e->id;
     std::vector<Entry*> waiting;
     for (auto& other : Sch().entries)
-        if (!other->finished && !other->running && other->h && other->h.promise().wait.kind == WaitKind::Routine &&
-            other->h.promise().wait.child == id)
+        if (!other->finished && !other->running && other->h &&
+            other->h.promise().wait.kind == WaitKind::Routine && other->h.promise().wait.child == id)
             waiting.push_back(other.get());
     for (Entry* w : waiting) Resume(w);
 }
@@ -160,11 +160,16 @@ void ResumeFrame() {
         if (w.setAtFrame >= frame) return false;
         switch (w.kind) {
             case WaitKind::None:
-            case WaitKind::NextFrame: return true;
-            case WaitKind::Seconds: return now + 1e-9 >= w.until;
-            case WaitKind::RealSeconds: return real + 1e-9 >= w.until;
-            case WaitKind::Condition: return w.condition && w.condition();
-            default: return false;
+            case WaitKind::NextFrame:
+                return true;
+            case WaitKind::Seconds:
+                return now + 1e-9 >= w.until;
+            case WaitKind::RealSeconds:
+                return real + 1e-9 >= w.until;
+            case WaitKind::Condition:
+                return w.condition && w.condition();
+            default:
+                return false;
         }
     });
 }
@@ -202,7 +207,9 @@ WaitAwaiter MakeWait(WaitKind k, double v = 0, std::function<bool()> cond = {}) 
 }  // namespace detail
 
 detail::WaitAwaiter WaitForSeconds(float seconds) { return detail::MakeWait(WaitKind::Seconds, seconds); }
-detail::WaitAwaiter WaitForSecondsRealtime(float seconds) { return detail::MakeWait(WaitKind::RealSeconds, seconds); }
+detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
+    return detail::MakeWait(WaitKind::RealSeconds, seconds);
+}
 detail::WaitAwaiter NextFrame() { return detail::MakeWait(WaitKind::NextFrame); }
 detail::WaitAwaiter WaitForFixedUpdate() { return detail::MakeWait(WaitKind::FixedStep); }
 detail::WaitAwaiter WaitForEndOfFrame() { return detail::MakeWait(WaitKind::EndOfFrame); }
@@ -215,8 +222,8 @@ detail::WaitAwaiter WaitWhile(std::function<bool()> condition) {
 
 RoutineId Component::StartCoroutine(Routine routine) {
     if (!owner_ || destroyed_ || !owner_->activeInHierarchy()) {
-        log::Warning("Coroutine couldn't be started because the game object '" + (owner_ ? owner_->name : std::string("?")) +
-                     "' is inactive!");
+        log::Warning("Coroutine couldn't be started because the game object '" +
+                     (owner_ ? owner_->name : std::string("?")) + "' is inactive!");
         return 0;
     }
     Routine::CoHandle h = routine.Release();

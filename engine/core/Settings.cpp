@@ -1,8 +1,7 @@
 #include "engine/core/Settings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"

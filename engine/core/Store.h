@@ -1,11 +1,11 @@
 #pragma once
 // The object store behind World, the scene manager and Ref: slot tables with generations,
 // the scenes, the per-frame lists and the pending destructions. Internal to engine/core.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -26,14 +26,14 @@ struct SceneData {
     std::string name;
     int buildIndex = -1;
     bool loaded = false;
-    bool hidden = false;           // template store: never visited by look-ups
+    bool hidden = false;  // template store: never visited by look-ups
     std::vector<Handle> roots;
 };
 
 struct PendingDestroy {
-    Handle object;      // either an object ...
-    Handle component;   // ... or a component
-    double at = 0;      // game time at which it is due
+    Handle object;     // either an object ...
+    Handle component;  // ... or a component
+    double at = 0;     // game time at which it is due
 };
 
 struct Store {
@@ -43,8 +43,8 @@ struct Store {
     std::vector<std::uint32_t> freeComponents;
     std::size_t liveObjects = 0;
 
-    std::vector<SceneData> scenes;     // indexed by scene id
-    std::vector<int> loadOrder;        // loaded visible scenes, the DontDestroyOnLoad scene first
+    std::vector<SceneData> scenes;  // indexed by scene id
+    std::vector<int> loadOrder;     // loaded visible scenes, the DontDestroyOnLoad scene first
     int activeScene = -1;
     int dontDestroyScene = -1;
     int templateScene = -1;
@@ -56,7 +56,8 @@ struct Store {
 
     SceneData& Scene(int id) { return scenes[static_cast<std::size_t>(id)]; }
     bool SceneLoaded(int id) const {
-        return id >= 0 && static_cast<std::size_t>(id) < scenes.size() && scenes[static_cast<std::size_t>(id)].loaded;
+        return id >= 0 && static_cast<std::size_t>(id) < scenes.size() &&
+               scenes[static_cast<std::size_t>(id)].loaded;
     }
 };
 

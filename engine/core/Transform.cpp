@@ -65,8 +65,10 @@ Vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vec3 world) {
-    if (Transform* par = parent()) localPosition = par->InverseTransformPoint(world);
-    else localPosition = world;
+    if (Transform* par = parent())
+        localPosition = par->InverseTransformPoint(world);
+    else
+        localPosition = world;
 }
 
 float Transform::rotation() const {
@@ -83,7 +85,8 @@ void Transform::SetRotation(float worldDegrees) {
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale;
-    for (Transform* p = parent(); p; p = p->parent()) s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
+    for (Transform* p = parent(); p; p = p->parent())
+        s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
     return s;
 }
 
@@ -130,16 +133,20 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 int Transform::GetSiblingIndex() const {
     const std::vector<Handle>* list;
-    if (Transform* p = parent()) list = &p->children_;
-    else list = &detail::S().Scene(owner_->sceneId()).roots;
+    if (Transform* p = parent())
+        list = &p->children_;
+    else
+        list = &detail::S().Scene(owner_->sceneId()).roots;
     auto it = std::find(list->begin(), list->end(), owner_->handle());
     return it == list->end() ? 0 : static_cast<int>(it - list->begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
     std::vector<Handle>* list;
-    if (Transform* p = parent()) list = &p->children_;
-    else list = &detail::S().Scene(owner_->sceneId()).roots;
+    if (Transform* p = parent())
+        list = &p->children_;
+    else
+        list = &detail::S().Scene(owner_->sceneId()).roots;
     list->erase(std::remove(list->begin(), list->end(), owner_->handle()), list->end());
     index = std::clamp(index, 0, static_cast<int>(list->size()));
     list->insert(list->begin() + index, owner_->handle());

@@ -76,7 +76,8 @@ Handle AllocateObject(std::unique_ptr<GameObject> go) {
 }
 
 void RemoveFromList(std::vector<Component*>& list, int& slot) {
-    if (slot >= 0 && static_cast<std::size_t>(slot) < list.size()) list[static_cast<std::size_t>(slot)] = nullptr;
+    if (slot >= 0 && static_cast<std::size_t>(slot) < list.size())
+        list[static_cast<std::size_t>(slot)] = nullptr;
     slot = -1;
 }
 
@@ -222,8 +223,8 @@ GameObject* World::CopyDormant(const GameObject* original, Transform* parent, in
     return copy;
 }
 
-GameObject* World::Instantiate(const GameObject* original, std::optional<Vec3> position, std::optional<float> rotation,
-                               Transform* parent, bool worldPositionStays) {
+GameObject* World::Instantiate(const GameObject* original, std::optional<Vec3> position,
+                               std::optional<float> rotation, Transform* parent, bool worldPositionStays) {
     if (!original) return nullptr;
     detail::EnsureBuiltinScenes();
     auto& s = S();
@@ -339,7 +340,8 @@ void Access::RefreshComponent(Component* c) {
     auto& s = S();
     if (c->destroyed_) return;
     GameObject* go = c->owner_;
-    bool active = !go->isTemplate_ && !go->destroyQueued_ && go->activeInHierarchy() && s.SceneLoaded(go->sceneId_);
+    bool active =
+        !go->isTemplate_ && !go->destroyQueued_ && go->activeInHierarchy() && s.SceneLoaded(go->sceneId_);
     if (active && !c->awoken_) {
         c->awoken_ = true;
         const TypeInfo& t = c->Type();
@@ -528,9 +530,15 @@ void RunList(std::vector<Component*>& list, Fn call) {
 }
 }  // namespace
 
-void World::RunFixedUpdate() { RunList(S().fixedList, [](Component* c) { c->FixedUpdate(); }); }
-void World::RunUpdate() { RunList(S().updateList, [](Component* c) { c->Update(); }); }
-void World::RunLateUpdate() { RunList(S().lateList, [](Component* c) { c->LateUpdate(); }); }
+void World::RunFixedUpdate() {
+    RunList(S().fixedList, [](Component* c) { c->FixedUpdate(); });
+}
+void World::RunUpdate() {
+    RunList(S().updateList, [](Component* c) { c->Update(); });
+}
+void World::RunLateUpdate() {
+    RunList(S().lateList, [](Component* c) { c->LateUpdate(); });
+}
 
 void World::BroadcastApplicationPause(bool paused) {
     VisitLoaded(false, [&](GameObject* go) {

@@ -23,25 +23,28 @@ Camera* Camera::main() {
 }
 
 float Camera::aspect() const {
-    return Platform::ScreenHeight() > 0 ? static_cast<float>(Platform::ScreenWidth()) / Platform::ScreenHeight() : 1.0f;
+    return Platform::ScreenHeight() > 0
+               ? static_cast<float>(Platform::ScreenWidth()) / Platform::ScreenHeight()
+               : 1.0f;
 }
 
 float Camera::PixelsPerUnit() const {
-    return orthographicSize > 0 ? static_cast<float>(Platform::ScreenHeight()) / (2 * orthographicSize) : 1.0f;
+    return orthographicSize > 0 ? static_cast<float>(Platform::ScreenHeight()) / (2 * orthographicSize)
+                                : 1.0f;
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     Vec3 c = transform().position();
     float ppu = PixelsPerUnit();
-    return {(world.x - c.x) * ppu + Platform::ScreenWidth() * 0.5f, (world.y - c.y) * ppu + Platform::ScreenHeight() * 0.5f,
-            world.z};
+    return {(world.x - c.x) * ppu + Platform::ScreenWidth() * 0.5f,
+            (world.y - c.y) * ppu + Platform::ScreenHeight() * 0.5f, world.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     Vec3 c = transform().position();
     float ppu = PixelsPerUnit();
-    return {(screen.x - Platform::ScreenWidth() * 0.5f) / ppu + c.x, (screen.y - Platform::ScreenHeight() * 0.5f) / ppu + c.y,
-            screen.z};
+    return {(screen.x - Platform::ScreenWidth() * 0.5f) / ppu + c.x,
+            (screen.y - Platform::ScreenHeight() * 0.5f) / ppu + c.y, screen.z};
 }
 
 Vec3 Camera::ViewportToWorldPoint(Vec3 v) const {

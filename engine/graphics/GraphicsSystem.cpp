@@ -19,7 +19,8 @@ std::vector<Canvas*> SortedCanvases() {
     std::vector<Canvas*> canvases;
     for (Canvas* c : World::FindObjectsOfType<Canvas>())
         if (c->isActiveAndEnabled()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return canvases;
 }
 
@@ -33,10 +34,11 @@ RectF Pressed(RectF r, UIButton* b) {
 
 GraphicsSystem& GraphicsSystem::Install() {
     // Naming each type keeps its object file, and so its registration, in every link.
-    for (const TypeInfo* t : {&Camera::StaticType(), &ShapeRenderer::StaticType(), &SpriteRenderer::StaticType(),
-                              &LineRenderer::StaticType(), &TextMesh::StaticType(), &GradientBackground::StaticType(),
-                              &Canvas::StaticType(), &CanvasGroup::StaticType(), &UIRect::StaticType(),
-                              &UIImage::StaticType(), &UIText::StaticType(), &UIButton::StaticType()})
+    for (const TypeInfo* t :
+         {&Camera::StaticType(), &ShapeRenderer::StaticType(), &SpriteRenderer::StaticType(),
+          &LineRenderer::StaticType(), &TextMesh::StaticType(), &GradientBackground::StaticType(),
+          &Canvas::StaticType(), &CanvasGroup::StaticType(), &UIRect::StaticType(), &UIImage::StaticType(),
+          &UIText::StaticType(), &UIButton::StaticType()})
         TypeRegistry::Register(t);
     static GraphicsSystem system;
     Engine::AddSystem(&system);
@@ -45,8 +47,10 @@ GraphicsSystem& GraphicsSystem::Install() {
 
 void GraphicsSystem::Draw(Painter& painter) {
     Camera* cam = Camera::main();
-    if (cam && cam->clearBackground) painter.Clear(cam->backgroundColor);
-    else painter.Clear(Color::Black());
+    if (cam && cam->clearBackground)
+        painter.Clear(cam->backgroundColor);
+    else
+        painter.Clear(Color::Black());
     if (cam) {
         std::vector<Renderer*> renderers;
         for (Renderer* r : World::FindObjectsOfType<Renderer>())
@@ -64,7 +68,8 @@ void GraphicsSystem::Draw(Painter& painter) {
             if (alpha <= 0.001f) return true;
             RectF r = Pressed(rect->PixelRect(), go->GetComponent<UIButton>());
             for (auto& c : go->components())
-                if (auto* g = dynamic_cast<UIGraphic*>(c.get()); g && g->isActiveAndEnabled()) g->DrawUI(painter, r, alpha);
+                if (auto* g = dynamic_cast<UIGraphic*>(c.get()); g && g->isActiveAndEnabled())
+                    g->DrawUI(painter, r, alpha);
             return true;
         });
     }
@@ -76,7 +81,8 @@ UIButton* GraphicsSystem::ButtonAt(Vec2 pixel) const {
         World::VisitTree(cv->gameObject(), false, [&](GameObject* go) {
             auto* rect = go->GetComponent<UIRect>();
             if (!rect || !rect->PixelRect().Contains(pixel)) return true;
-            if (auto* b = go->GetComponent<UIButton>(); b && b->isActiveAndEnabled() && b->interactable && rect->Interactable())
+            if (auto* b = go->GetComponent<UIButton>();
+                b && b->isActiveAndEnabled() && b->interactable && rect->Interactable())
                 hit = b;  // later in draw order is on top
             return true;
         });

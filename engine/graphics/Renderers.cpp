@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/core/Resources.h"
+#include "engine/core/World.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Renderer.h"
 
@@ -23,7 +23,8 @@ constexpr std::array<std::pair<std::string_view, int>, 7> kShapeNames = {{{"Rect
                                                                           {"Diamond", 4},
                                                                           {"Triangle", 5},
                                                                           {"Glow", 6}}};
-constexpr std::array<std::pair<std::string_view, int>, 3> kAlignNames = {{{"Left", 0}, {"Center", 1}, {"Right", 2}}};
+constexpr std::array<std::pair<std::string_view, int>, 3> kAlignNames = {
+    {{"Left", 0}, {"Center", 1}, {"Right", 2}}};
 
 Color Fade(Color c, float alpha) { return c.WithAlpha(c.a * alpha); }
 
@@ -84,14 +85,27 @@ void ShapeRenderer::Draw(DrawContext& ctx) {
     switch (shape) {
         case ShapeKind::Circle:
             ctx.painter.FillCircle(centre, hw, fill);
-            if (outlineColor.a > 0) ctx.painter.StrokeCircle(centre, hw, thickness * ppu, Fade(outlineColor, ctx.alpha));
+            if (outlineColor.a > 0)
+                ctx.painter.StrokeCircle(centre, hw, thickness * ppu, Fade(outlineColor, ctx.alpha));
             return;
-        case ShapeKind::Ring: ctx.painter.StrokeCircle(centre, hw, thickness * ppu, fill); return;
-        case ShapeKind::Glow: ctx.painter.FillRadialGlow(centre, hw, fill); return;
-        case ShapeKind::Diamond: pts = {{0, -hh}, {hw, 0}, {0, hh}, {-hw, 0}}; break;
-        case ShapeKind::Triangle: pts = {{0, -hh}, {hw, hh}, {-hw, hh}}; break;
-        case ShapeKind::Rectangle: RoundedRectPoints(hw, hh, 0, pts); break;
-        case ShapeKind::RoundedRectangle: RoundedRectPoints(hw, hh, cornerRadius * ppu, pts); break;
+        case ShapeKind::Ring:
+            ctx.painter.StrokeCircle(centre, hw, thickness * ppu, fill);
+            return;
+        case ShapeKind::Glow:
+            ctx.painter.FillRadialGlow(centre, hw, fill);
+            return;
+        case ShapeKind::Diamond:
+            pts = {{0, -hh}, {hw, 0}, {0, hh}, {-hw, 0}};
+            break;
+        case ShapeKind::Triangle:
+            pts = {{0, -hh}, {hw, hh}, {-hw, hh}};
+            break;
+        case ShapeKind::Rectangle:
+            RoundedRectPoints(hw, hh, 0, pts);
+            break;
+        case ShapeKind::RoundedRectangle:
+            RoundedRectPoints(hw, hh, cornerRadius * ppu, pts);
+            break;
     }
     place(pts);
     ctx.painter.FillPolygon(pts, fill);
@@ -119,7 +133,8 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
     float ppu = ctx.camera.PixelsPerUnit();
     Vec2 c = ctx.camera.WorldToPixel(t.position().xy());
     float w = size.x * scale.x * ppu, h = size.y * scale.y * ppu;
-    ctx.painter.DrawTexture(texture_, {c.x - w / 2, c.y - h / 2, w, h}, -t.rotation(), Fade(color, ctx.alpha));
+    ctx.painter.DrawTexture(texture_, {c.x - w / 2, c.y - h / 2, w, h}, -t.rotation(),
+                            Fade(color, ctx.alpha));
 }
 
 void LineRenderer::DeclareFields(FieldList<LineRenderer>& f) {
@@ -183,8 +198,12 @@ void LineRenderer::Draw(DrawContext& ctx) {
     tris.clear();
     colors.clear();
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        for (auto [v, c] : {std::pair{left[i], tint[i]}, {right[i], tint[i]}, {right[i + 1], tint[i + 1]},
-                            {left[i], tint[i]}, {right[i + 1], tint[i + 1]}, {left[i + 1], tint[i + 1]}}) {
+        for (auto [v, c] : {std::pair{left[i], tint[i]},
+                            {right[i], tint[i]},
+                            {right[i + 1], tint[i + 1]},
+                            {left[i], tint[i]},
+                            {right[i + 1], tint[i + 1]},
+                            {left[i + 1], tint[i + 1]}}) {
             tris.push_back(v);
             colors.push_back(c);
         }
@@ -193,7 +212,10 @@ void LineRenderer::Draw(DrawContext& ctx) {
 }
 
 void TextMesh::DeclareFields(FieldList<TextMesh>& f) {
-    f.Inherit<Renderer>().Add("text", &TextMesh::text).Add("size", &TextMesh::size).Add("alignment", &TextMesh::alignment);
+    f.Inherit<Renderer>()
+        .Add("text", &TextMesh::text)
+        .Add("size", &TextMesh::size)
+        .Add("alignment", &TextMesh::alignment);
 }
 
 void TextMesh::Draw(DrawContext& ctx) {
@@ -209,8 +231,9 @@ void GradientBackground::DeclareFields(FieldList<GradientBackground>& f) {
 }
 
 void GradientBackground::Draw(DrawContext& ctx) {
-    ctx.painter.FillVerticalGradient({0, 0, static_cast<float>(ctx.painter.Width()), static_cast<float>(ctx.painter.Height())},
-                                     Fade(top, ctx.alpha * color.a), Fade(bottom, ctx.alpha * color.a));
+    ctx.painter.FillVerticalGradient(
+        {0, 0, static_cast<float>(ctx.painter.Width()), static_cast<float>(ctx.painter.Height())},
+        Fade(top, ctx.alpha * color.a), Fade(bottom, ctx.alpha * color.a));
 }
 
 }  // namespace engine

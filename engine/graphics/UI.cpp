@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
@@ -37,7 +37,9 @@ float Canvas::ScaleFactor() const {
 }
 
 void CanvasGroup::DeclareFields(FieldList<CanvasGroup>& f) {
-    f.Add("alpha", &CanvasGroup::alpha).Add("interactable", &CanvasGroup::interactable).Add("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    f.Add("alpha", &CanvasGroup::alpha)
+        .Add("interactable", &CanvasGroup::interactable)
+        .Add("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 }
 
 void UIRect::DeclareFields(FieldList<UIRect>& f) {
@@ -53,7 +55,8 @@ Canvas* UIRect::canvas() const { return GetComponentInParent<Canvas>(); }
 RectF UIRect::PixelRect() const {
     Canvas* cv = canvas();
     float scale = cv ? cv->ScaleFactor() : 1.0f;
-    RectF parentRect{0, 0, static_cast<float>(Platform::ScreenWidth()), static_cast<float>(Platform::ScreenHeight())};
+    RectF parentRect{0, 0, static_cast<float>(Platform::ScreenWidth()),
+                     static_cast<float>(Platform::ScreenHeight())};
     if (Transform* p = transform().parent())
         if (auto* pr = p->gameObject()->GetComponent<UIRect>(); pr && !gameObject()->GetComponent<Canvas>())
             parentRect = pr->PixelRect();
@@ -77,7 +80,8 @@ float UIRect::GroupAlpha() const {
 
 bool UIRect::Interactable() const {
     for (const Transform* t = &transform(); t; t = t->parent())
-        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled() && (!g->interactable || !g->blocksRaycasts))
+        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>();
+            g && g->enabled() && (!g->interactable || !g->blocksRaycasts))
             return false;
     return true;
 }
@@ -136,11 +140,15 @@ void UIImage::DrawUI(Painter& painter, RectF r, float alpha) {
         painter.FillTriangles(v, cols);
         return;
     }
-    if (verticalGradient) painter.FillVerticalGradient(r, c, gradientBottom.WithAlpha(gradientBottom.a * alpha));
-    else if (cornerRadius > 0) painter.FillRoundedRect(r, cornerRadius * scale, c);
-    else painter.FillRect(r, c);
+    if (verticalGradient)
+        painter.FillVerticalGradient(r, c, gradientBottom.WithAlpha(gradientBottom.a * alpha));
+    else if (cornerRadius > 0)
+        painter.FillRoundedRect(r, cornerRadius * scale, c);
+    else
+        painter.FillRect(r, c);
     if (outlineWidth > 0 && outlineColor.a > 0)
-        painter.StrokeRoundedRect(r, cornerRadius * scale, outlineWidth * scale, outlineColor.WithAlpha(outlineColor.a * alpha));
+        painter.StrokeRoundedRect(r, cornerRadius * scale, outlineWidth * scale,
+                                  outlineColor.WithAlpha(outlineColor.a * alpha));
 }
 
 void UIText::DeclareFields(FieldList<UIText>& f) {
@@ -170,7 +178,9 @@ void UIText::DrawUI(Painter& painter, RectF r, float alpha) {
     float blockH = lineH * static_cast<float>(lines.size());
     float y = verticalCenter ? r.y + (r.h - blockH) * 0.5f : r.y;
     for (auto& line : lines) {
-        float x = alignment == TextAlign::Left ? r.x : alignment == TextAlign::Right ? r.x + r.w : r.x + r.w * 0.5f;
+        float x = alignment == TextAlign::Left    ? r.x
+                  : alignment == TextAlign::Right ? r.x + r.w
+                                                  : r.x + r.w * 0.5f;
         painter.DrawText(line, {x, y + (lineH - px) * 0.5f}, px, c, alignment);
         y += lineH;
     }

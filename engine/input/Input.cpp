@@ -21,17 +21,28 @@ InputState& I() {
 
 KeyCode MapKey(int sdlKey) {
     switch (sdlKey) {
-        case SDLK_ESCAPE: return KeyCode::Escape;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_RETURN: return KeyCode::Return;
-        case SDLK_LEFT: return KeyCode::Left;
-        case SDLK_RIGHT: return KeyCode::Right;
-        case SDLK_UP: return KeyCode::Up;
-        case SDLK_DOWN: return KeyCode::Down;
-        case SDLK_p: return KeyCode::P;
-        case SDLK_g: return KeyCode::G;
-        case SDLK_d: return KeyCode::D;
-        default: return KeyCode::None;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        case SDLK_p:
+            return KeyCode::P;
+        case SDLK_g:
+            return KeyCode::G;
+        case SDLK_d:
+            return KeyCode::D;
+        default:
+            return KeyCode::None;
     }
 }
 }  // namespace
@@ -57,7 +68,9 @@ void Input::Reset() { I() = InputState{}; }
 void Input::BeginFrame(const std::vector<InputEvent>& events, int screenHeight) {
     auto& s = I();
     // Touches that ended last frame are gone; the rest are stationary until they move.
-    std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(s.touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (auto& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -110,7 +123,8 @@ void Input::BeginFrame(const std::vector<InputEvent>& events, int screenHeight) 
                 s.back = true;
                 s.keysDown.push_back(KeyCode::Escape);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

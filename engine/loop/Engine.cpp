@@ -35,7 +35,7 @@ struct EngineState {
     std::unique_ptr<Backend> backend;
     HeadlessBackend* headless = nullptr;
     std::unique_ptr<audio::AudioSystem> audio;
-    bool audioIsDevice = false;   // a real device: its clock disciplines game time
+    bool audioIsDevice = false;  // a real device: its clock disciplines game time
     std::vector<System*> systems;
     std::vector<InputEvent> events;
     std::vector<InputEvent> injected;  // scripted input for the next frame, on any back end
@@ -77,7 +77,8 @@ void PaceFrame(double frameStartReal) {
     double target = 1.0 / fps;
     double elapsed = SystemSeconds() - frameStartReal;
     // vsync usually paces already; sleep only what is clearly left over.
-    if (elapsed < target - 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(target - elapsed - 0.001));
+    if (elapsed < target - 0.002)
+        std::this_thread::sleep_for(std::chrono::duration<double>(target - elapsed - 0.001));
 }
 
 }  // namespace
@@ -103,7 +104,8 @@ bool Engine::Init(const EngineConfig& config, std::string& error) {
     Platform::SetHeadless(config.headless);
     Settings::Open(dataDir);
     Random::InitState(config.seedGiven ? config.seed
-                                       : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+                                       : static_cast<std::uint64_t>(
+                                             std::chrono::system_clock::now().time_since_epoch().count()));
 
     BackendOptions opts;
     opts.width = config.width;
@@ -120,7 +122,8 @@ bool Engine::Init(const EngineConfig& config, std::string& error) {
     }
     Platform::SetScreenSize(e.backend->ScreenWidth(), e.backend->ScreenHeight());
     Backend* b = e.backend.get();
-    Platform::SetDeviceHooks([b](int ms) { b->Vibrate(ms); }, [b](const std::string& url) { return b->OpenUrl(url); });
+    Platform::SetDeviceHooks([b](int ms) { b->Vibrate(ms); },
+                             [b](const std::string& url) { return b->OpenUrl(url); });
 
     e.audioIsDevice = false;
     if (config.audio) {
@@ -221,8 +224,10 @@ bool Engine::RunFrame() {
         for (System* s : e.systems) s->Draw(*painter);
         if (!e.screenshotPath.empty()) {
             e.screenshotOk = painter->SavePng(e.screenshotPath);
-            if (e.screenshotOk) log::Info("Screenshot written to " + e.screenshotPath);
-            else log::Error("Screenshot could not be written to " + e.screenshotPath);
+            if (e.screenshotOk)
+                log::Info("Screenshot written to " + e.screenshotPath);
+            else
+                log::Error("Screenshot could not be written to " + e.screenshotPath);
             e.screenshotPath.clear();
         }
         e.backend->EndFrame();

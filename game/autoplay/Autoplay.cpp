@@ -10,7 +10,8 @@
 
 ENGINE_REGISTER_COMPONENT(Autoplay)
 
-float Autoplay::ChooseTarget(float currentX, const std::vector<float>& blockXs, float clearance, float minX, float maxX) {
+float Autoplay::ChooseTarget(float currentX, const std::vector<float>& blockXs, float clearance, float minX,
+                             float maxX) {
     // Free intervals of [minX, maxX] once every block's band is taken out.
     std::vector<std::pair<float, float>> blocked;
     for (float x : blockXs) blocked.push_back({x - clearance, x + clearance});

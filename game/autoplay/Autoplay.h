@@ -15,7 +15,8 @@ public:
     void Update() override;
 
     // The x the avatar should be at, given its x and the x of the blocks coming at it.
-    static float ChooseTarget(float currentX, const std::vector<float>& blockXs, float clearance, float minX, float maxX);
+    static float ChooseTarget(float currentX, const std::vector<float>& blockXs, float clearance, float minX,
+                              float maxX);
 
 private:
     void Press(engine::Vec2 pixel);

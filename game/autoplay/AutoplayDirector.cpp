@@ -15,16 +15,17 @@
 #include "engine/loop/Engine.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
-#include "services/analytics/EngineAnalytics.h"
 #include "screens/SongLauncher.h"
+#include "services/analytics/EngineAnalytics.h"
 #include "stage/StageProfile.h"
 
 ENGINE_REGISTER_COMPONENT(AutoplayDirector)
 
 void AutoplayDirector::Start() {
     engine::World::DontDestroyOnLoad(gameObject());
-    engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this),
-                                               [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s.name()); });
+    engine::SceneManager::SubscribeSceneLoaded(
+        engine::Ref<engine::Component>(this),
+        [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s.name()); });
 }
 
 // An endless run never ends by itself: its result is the first pass through the song.
@@ -65,7 +66,8 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
                 WriteResult();
             }
             break;
-        case State::Done: break;
+        case State::Done:
+            break;
     }
 }
 
@@ -115,7 +117,8 @@ void AutoplayDirector::WriteResult() {
     j["meanSignedLineErrorMs"] = LineTiming::MeanError() * 1000.0f;
     // The five lines furthest from their notes, to see where timing goes wrong.
     auto samples = LineTiming::Samples();
-    std::sort(samples.begin(), samples.end(), [](auto& a, auto& b) { return std::fabs(a.error) > std::fabs(b.error); });
+    std::sort(samples.begin(), samples.end(),
+              [](auto& a, auto& b) { return std::fabs(a.error) > std::fabs(b.error); });
     nlohmann::json worst = nlohmann::json::array();
     for (std::size_t i = 0; i < samples.size() && i < 5; ++i)
         worst.push_back({{"note", samples[i].index}, {"errorMs", samples[i].error * 1000.0f}});

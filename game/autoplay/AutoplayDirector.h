@@ -11,9 +11,9 @@ class AutoplayDirector : public engine::Component {
 public:
     std::string songId;
     std::string resultPath;
-    std::string contentDir;   // where downloadable songs are taken from (the content server's folder)
-    float speed = 0;          // when set, the run plays at this speed scale (to measure endless speeds)
-    std::string theme;        // when set, the stage shows this catalogue theme instead of the player's
+    std::string contentDir;  // where downloadable songs are taken from (the content server's folder)
+    float speed = 0;         // when set, the run plays at this speed scale (to measure endless speeds)
+    std::string theme;       // when set, the stage shows this catalogue theme instead of the player's
     std::string screenshotPath;
     float screenshotAt = -1;  // seconds into the run; the picture is taken once, mid-song
 

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/Time.h"
-
 #include "audio/AudioController.h"
+#include "engine/core/Time.h"
 #include "gameplay/BeatsController.h"
 #include "gameplay/GameplayController.h"
 #include "stage/obstacles/SafeLine.h"

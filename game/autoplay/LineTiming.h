@@ -13,13 +13,13 @@ public:
 
     struct Sample {
         int index;
-        float error;   // seconds; music position at the crossing minus the note's time
+        float error;  // seconds; music position at the crossing minus the note's time
     };
     static const std::vector<Sample>& Samples() { return samples_; }
     static void Clear() { samples_.clear(); }
     static float MaxAbsError();
     static float MeanAbsError();
-    static float MeanError();   // signed: positive when lines arrive late
+    static float MeanError();  // signed: positive when lines arrive late
 
 private:
     struct Track {

@@ -5,13 +5,13 @@
 #include "audio/AudioController.h"
 #include "audio/MusicController.h"
 #include "core/Persistent.h"
-#include "gameplay/GameplayController.h"
-#include "songs/AudioManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "gameplay/GameplayController.h"
 #include "meta/settings/AutoChooseQuality.h"
+#include "songs/AudioManager.h"
 
 using QualityLevel = Ravlune::Utils::Quality;
 
@@ -38,8 +38,9 @@ void GameManager::OnEnable() {
     LoadSetting();
     SaveSetting();
     subscribed_ = true;
-    engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this),
-                                               [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s); });
+    engine::SceneManager::SubscribeSceneLoaded(
+        engine::Ref<engine::Component>(this),
+        [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s); });
 }
 
 void GameManager::LoadSetting() {
@@ -49,7 +50,8 @@ void GameManager::LoadSetting() {
     std::string stored = engine::Settings::GetString("Quality", "");
     std::optional<QualityLevel> q = stored.empty() ? std::nullopt : Ravlune::Utils::QualityFromName(stored);
     if (!q) {
-        if (!stored.empty()) engine::log::Warning("Stored quality \"" + stored + "\" is not a quality; probing the device");
+        if (!stored.empty())
+            engine::log::Warning("Stored quality \"" + stored + "\" is not a quality; probing the device");
         q = AutoChooseQuality::Operate();
     }
     SetQuality(*q);
@@ -66,8 +68,10 @@ void GameManager::SaveSetting() {
 }
 
 void GameManager::SetQuality(QualityLevel quality) {
-    if (quality == QualityLevel::Medium || quality == QualityLevel::High) engine::Platform::SetQualityLevel(2, true);
-    else if (quality == QualityLevel::Low) engine::Platform::SetQualityLevel(0, false);
+    if (quality == QualityLevel::Medium || quality == QualityLevel::High)
+        engine::Platform::SetQualityLevel(2, true);
+    else if (quality == QualityLevel::Low)
+        engine::Platform::SetQualityLevel(0, false);
     Quality = quality;
 }
 
@@ -100,12 +104,14 @@ void GameManager::RecoverData() {
 }
 
 std::string GameManager::MenuSceneFor(int width, int height) {
-    if (height > 0 && std::fabs(static_cast<float>(width) / static_cast<float>(height) - 0.75f) < 0.01f) return "Menu IPad";
+    if (height > 0 && std::fabs(static_cast<float>(width) / static_cast<float>(height) - 0.75f) < 0.01f)
+        return "Menu IPad";
     return "Menu";
 }
 
 void GameManager::BackToMenu() {
-    engine::SceneManager::LoadSceneAsync(MenuSceneFor(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight()));
+    engine::SceneManager::LoadSceneAsync(
+        MenuSceneFor(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight()));
     CustomLevel = false;
     GameplayController::SpeedScale = 1;
 }
@@ -116,5 +122,6 @@ void GameManager::OnMessageResultReceived(MessageBoxResult result) {
 }
 
 void GameManager::OnSceneLoaded(engine::Scene scene) {
-    if (scene.name().find("Menu") != std::string::npos && engine::Time::TimeScale() <= 0) engine::Time::SetTimeScale(1);
+    if (scene.name().find("Menu") != std::string::npos && engine::Time::TimeScale() <= 0)
+        engine::Time::SetTimeScale(1);
 }

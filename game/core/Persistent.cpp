@@ -37,15 +37,20 @@ void Persistent::OnDestroy() {
 
 void Persistent::BuildTheme(const engine::Prefab& resource) {
     if (GameTheme) engine::World::DestroyImmediate(GameTheme.Get());
-    engine::GameObject* theme = engine::World::Instantiate(resource, std::nullopt, std::nullopt, &transform());
+    engine::GameObject* theme =
+        engine::World::Instantiate(resource, std::nullopt, std::nullopt, &transform());
     GameTheme = theme;
     BackgroundController = engine::World::FindObjectOfType<::BackgroundController>();
 }
 
 ::GameManager* Persistent::Game() { return Instance ? Instance->GameManager.Get() : nullptr; }
 ::AudioManager* Persistent::Catalogue() { return Instance ? Instance->AudioManager.Get() : nullptr; }
-Ravlune::System::InputHandler* Persistent::Input() { return Instance ? Instance->InputHandler.Get() : nullptr; }
-::BackgroundController* Persistent::Background() { return Instance ? Instance->BackgroundController.Get() : nullptr; }
+Ravlune::System::InputHandler* Persistent::Input() {
+    return Instance ? Instance->InputHandler.Get() : nullptr;
+}
+::BackgroundController* Persistent::Background() {
+    return Instance ? Instance->BackgroundController.Get() : nullptr;
+}
 ::ResourcesManager* Persistent::Shapes() { return Instance ? Instance->ResourcesManager.Get() : nullptr; }
 
 }  // namespace Ravlune::System

@@ -5,7 +5,8 @@
 namespace Ravlune::Utils {
 
 namespace {
-constexpr std::array<std::pair<std::string_view, int>, 3> kQualities = {{{"Low", 1}, {"Medium", 2}, {"High", 3}}};
+constexpr std::array<std::pair<std::string_view, int>, 3> kQualities = {
+    {{"Low", 1}, {"Medium", 2}, {"High", 3}}};
 constexpr std::array<std::pair<std::string_view, int>, 2> kModes = {{{"Runner", 0}, {"Spawn", 1}}};
 }  // namespace
 

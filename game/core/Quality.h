@@ -14,7 +14,7 @@ enum class GameMode : int { Runner = 0, Spawn = 1 };
 
 enum class Quality : int { Low = 1, Medium = 2, High = 3 };
 
-std::string_view QualityName(Quality q);             // "Low", "Medium", "High"; "" for other values
+std::string_view QualityName(Quality q);  // "Low", "Medium", "High"; "" for other values
 std::optional<Quality> QualityFromName(std::string_view name);
 
 }  // namespace Ravlune::Utils

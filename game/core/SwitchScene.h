@@ -8,8 +8,10 @@
 class SwitchScene : public engine::Component {
     ENGINE_COMPONENT(SwitchScene)
 public:
-    engine::Ref<engine::GameObject> LoadingCanvas;   // optional
-    static void DeclareFields(engine::FieldList<SwitchScene>& f) { f.Add("LoadingCanvas", &SwitchScene::LoadingCanvas); }
+    engine::Ref<engine::GameObject> LoadingCanvas;  // optional
+    static void DeclareFields(engine::FieldList<SwitchScene>& f) {
+        f.Add("LoadingCanvas", &SwitchScene::LoadingCanvas);
+    }
 
     void GotoScene(const std::string& sceneName);
     void Popup(const std::string& popupScene);

@@ -61,7 +61,9 @@ public:
 
     template <class Self>
     static void DeclareApplicationFields(engine::FieldList<Self>& f) {
-        f.Add("model", &Application::model).Add("view", &Application::view).Add("controller", &Application::controller);
+        f.Add("model", &Application::model)
+            .Add("view", &Application::view)
+            .Add("controller", &Application::controller);
     }
 };
 

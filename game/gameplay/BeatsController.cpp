@@ -61,15 +61,17 @@ void BeatsController::DeclareFields(engine::FieldList<BeatsController>& f) {
 
 void BeatsController::Awake() {
     currentIndex_ = 0;
-    lineBurst_ = engine::Resources::Resolve("LineBurst", {".json"}).empty() ? engine::Prefab{}
-                                                                            : engine::Resources::LoadTemplate("LineBurst");
+    lineBurst_ = engine::Resources::Resolve("LineBurst", {".json"}).empty()
+                     ? engine::Prefab{}
+                     : engine::Resources::LoadTemplate("LineBurst");
 }
 
 void BeatsController::OnEnable() {
     if (prepared_) return;
     prepared_ = true;
     if (engine::GameObject* debug = engine::World::FindWithTag("Debug"))
-        if (debug->GetComponent<engine::UIText>() && !(AutoGetLevelData && AutomationDebug)) engine::World::Destroy(debug);
+        if (debug->GetComponent<engine::UIText>() && !(AutoGetLevelData && AutomationDebug))
+            engine::World::Destroy(debug);
     if (auto* gm = Persistent::Game()) currentIndex_ = gm->BeatControllerIndex;
     if (!BeatPosition) BeatPosition = engine::World::FindWithTag("BeatRay");
     PrepareBeatLine();
@@ -83,7 +85,8 @@ void BeatsController::OnEnable() {
         if (reader) {
             // An own song has no chart tempo; its beat is the tempo the analysis heard.
             auto* gm = Persistent::Game();
-            float tempo = gm && gm->CustomLevel && reader->AnalysedTempo() > 0 ? reader->AnalysedTempo() : reader->Tempo();
+            float tempo = gm && gm->CustomLevel && reader->AnalysedTempo() > 0 ? reader->AnalysedTempo()
+                                                                               : reader->Tempo();
             if (tempo > 0) Tempo = tempo;
         }
         GenerateNotes(reader ? reader->LevelData().size() : 0);
@@ -99,9 +102,13 @@ void BeatsController::PrepareBeatLine() {
     }
 }
 
-float BeatsController::BeatLineHeight() const { return BeatPosition ? BeatPosition->transform.position().y : -3.5f; }
+float BeatsController::BeatLineHeight() const {
+    return BeatPosition ? BeatPosition->transform.position().y : -3.5f;
+}
 
-float BeatsController::GetOffset(float velocity) const { return (kSpawnHeight - BeatLineHeight()) / velocity; }
+float BeatsController::GetOffset(float velocity) const {
+    return (kSpawnHeight - BeatLineHeight()) / velocity;
+}
 
 float BeatsController::MusicOffset() const {
     if (!AutoGetLevelData) return 0;
@@ -160,10 +167,12 @@ void BeatsController::GenerateNotes(std::size_t levelNoteCount) {
                 if (m.Step == 0) {
                     generated_[static_cast<std::size_t>(m.From)].ShockLevel = m.ShockLevel;
                 } else {
-                    for (int k = from; k <= to; k += std::max(1, m.Step)) generated_[static_cast<std::size_t>(k)].ShockLevel = m.ShockLevel;
+                    for (int k = from; k <= to; k += std::max(1, m.Step))
+                        generated_[static_cast<std::size_t>(k)].ShockLevel = m.ShockLevel;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -202,8 +211,8 @@ engine::Routine BeatsController::TimelineRelease() {
         float release = (n.Order + Offset) * BeatDuration() - offsets_[i];
         if (timer_ > static_cast<double>(release)) {
             if (auto* s = Spawner())
-                s->SpawnAt(-n.Velocity, 0, ShockLevelUtils::ToFloat(n.CameraShock), n.Blocks, release, currentIndex_,
-                           i == Timeline.size() - 1);
+                s->SpawnAt(-n.Velocity, 0, ShockLevelUtils::ToFloat(n.CameraShock), n.Blocks, release,
+                           currentIndex_, i == Timeline.size() - 1);
             ++currentIndex_;
         }
         co_await engine::WaitForFixedUpdate();
@@ -217,7 +226,8 @@ engine::Routine BeatsController::AutomatedRelease() {
     while (true) {
         AdvanceTimer();
         const int count = static_cast<int>(generated_.size());
-        if (currentIndex_ >= count || !reader || currentIndex_ >= static_cast<int>(reader->LevelData().size())) {
+        if (currentIndex_ >= count || !reader ||
+            currentIndex_ >= static_cast<int>(reader->LevelData().size())) {
             if (auto* gm = Persistent::Game()) gm->BeatControllerIndex = count + 1;
             co_return;
         }
@@ -227,13 +237,14 @@ engine::Routine BeatsController::AutomatedRelease() {
         blocks.push_back({g.SpawnIndex, g.TypeIndex, g.ForGravityBlock});
         if (g.SpawnIndex == 0 && engine::Random::Range(0, 500) <= 34)
             blocks.push_back({engine::Random::Range(0, 2) != 0 ? 9 : 1, g.TypeIndex, g.ForGravityBlock});
-        if (g.ModifiedInto == ModifierType::DoubleZigZag) blocks.push_back({10 - g.SpawnIndex, g.TypeIndex, g.ForGravityBlock});
+        if (g.ModifiedInto == ModifierType::DoubleZigZag)
+            blocks.push_back({10 - g.SpawnIndex, g.TypeIndex, g.ForGravityBlock});
         float release = reader->LevelData()[i].timeAppear + off - GetOffset(g.Speed * 1.25f);
         if (static_cast<double>(release) < timer_) {
             if (release >= 0)
                 if (auto* s = Spawner())
-                    s->SpawnAt(-1.25f * g.Speed, 0, ShockLevelUtils::ToFloat(g.ShockLevel), blocks, release, currentIndex_,
-                               currentIndex_ >= count - 1);
+                    s->SpawnAt(-1.25f * g.Speed, 0, ShockLevelUtils::ToFloat(g.ShockLevel), blocks, release,
+                               currentIndex_, currentIndex_ >= count - 1);
             ++currentIndex_;
         }
         co_await engine::WaitForFixedUpdate();

@@ -24,8 +24,16 @@ public:
     static constexpr float DEFAULT_VELOCITY = 4.0f;
     static constexpr float kSpawnHeight = 8.5f;
 
-    enum class ModifierType { None = -1, ZigZag = 0, Gravity = 1, Movable = 2, DoubleZigZag = 3, DoubleGravity = 4,
-                              CameraShock = 5, Finish = 10 };
+    enum class ModifierType {
+        None = -1,
+        ZigZag = 0,
+        Gravity = 1,
+        Movable = 2,
+        DoubleZigZag = 3,
+        DoubleGravity = 4,
+        CameraShock = 5,
+        Finish = 10
+    };
 
     struct Modifier {
         ModifierType Type = ModifierType::None;

@@ -34,7 +34,6 @@
 using Talmer::Services::FirebaseManager;
 using Talmer::Services::SongContext;
 
-
 ENGINE_REGISTER_COMPONENT(GameplayController)
 
 namespace {
@@ -46,7 +45,8 @@ void PlaySfx(const char* id) {
     if (auto* sfx = AudioController::CurrentSfx()) sfx->Play(id);
 }
 int WholeSecondsSince(std::chrono::system_clock::time_point t) {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - t).count());
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - t).count());
 }
 
 }  // namespace
@@ -80,8 +80,10 @@ void GameplayController::Awake() {
         std::string name = "SongData/" + t + "/" + t + " BeatsController";
         engine::Prefab p = engine::Resources::LoadTemplate(name);
         if (p) {
-            engine::GameObject* holder = app() && app()->controller ? app()->controller->gameObject() : gameObject();
-            engine::GameObject* copy = engine::World::Instantiate(p, std::nullopt, std::nullopt, &holder->transform);
+            engine::GameObject* holder =
+                app() && app()->controller ? app()->controller->gameObject() : gameObject();
+            engine::GameObject* copy =
+                engine::World::Instantiate(p, std::nullopt, std::nullopt, &holder->transform);
             BeatsController = copy->GetComponentInChildren<::BeatsController>(true);
         } else {
             engine::log::Error("The song " + t + " has no scheduler template (" + name + ")");
@@ -105,14 +107,17 @@ void GameplayController::OnEnable() {
     std::string key = gm && gm->CustomLevel ? AnalyzeUI::DataPath : (profile ? profile->CurrentBGM : "");
     auto star = profile ? profile->Stars.find(key) : decltype(profile->Stars.end()){};
     bool threeStars = profile && star != profile->Stars.end() && star->second == 3;
-    if (!threeStars) SpeedScale = 1;
-    else if (!gm || !gm->IsRevived) SpeedScale = 1.25f;
+    if (!threeStars)
+        SpeedScale = 1;
+    else if (!gm || !gm->IsRevived)
+        SpeedScale = 1.25f;
 
     if (auto* p = Player.Get())
         if (auto* h = p->GetComponent<PlayerCollisionHandle>()) h->SetInvincible(true);
     if (!gm || !gm->IsRevived)
         FirebaseManager::LogEvent_SongAP(CurrentSongContext(),
-                                         gm && gm->CustomLevel ? FirebaseManager::ItemSource::Others : FirebaseManager::ItemSource::Songlist,
+                                         gm && gm->CustomLevel ? FirebaseManager::ItemSource::Others
+                                                               : FirebaseManager::ItemSource::Songlist,
                                          WholeSecondsSince(LoadingUI::LoadingBeginTime));
 }
 
@@ -123,7 +128,8 @@ SongContext GameplayController::CurrentSongContext() {
         return SongContext::ForOwnSong(catalogue ? catalogue->GetIndexOfLocalSong(AnalyzeUI::DataPath) : 0);
     auto song = catalogue ? catalogue->GetCurrentSong() : nullptr;
     if (!song) return SongContext::ForDatabaseSong("", "", 0, SongStates::Unlocked);
-    return SongContext::ForDatabaseSong(song->NameOnCloud, song->Name, catalogue->GetIndexOfCurrentSong(), song->Source);
+    return SongContext::ForDatabaseSong(song->NameOnCloud, song->Name, catalogue->GetIndexOfCurrentSong(),
+                                        song->Source);
 }
 
 // ---- the run ------------------------------------------------------------------------------------
@@ -250,10 +256,11 @@ void GameplayController::OnDamaged(bool isMirror) {
             noteTime = static_cast<int>(reader->LevelData()[static_cast<std::size_t>(i)].timeAppear);
         }
     }
-    FirebaseManager::LogEvent_SongFail(CurrentSongContext(), FailProgress(GameProgress, SpeedScale), model->Score(),
-                                       WholeSecondsSince(StartTime), noteIndex, noteTime, model->CollectedGems(), "gem",
-                                       "normal", custom ? "block" : LastObstacle,
-                                       gm && gm->IsRevived ? FirebaseManager::ContinueType::No : FirebaseManager::ContinueType::Yes);
+    FirebaseManager::LogEvent_SongFail(
+        CurrentSongContext(), FailProgress(GameProgress, SpeedScale), model->Score(),
+        WholeSecondsSince(StartTime), noteIndex, noteTime, model->CollectedGems(), "gem", "normal",
+        custom ? "block" : LastObstacle,
+        gm && gm->IsRevived ? FirebaseManager::ContinueType::No : FirebaseManager::ContinueType::Yes);
     OnRevive();
     model->Life = 0;
     if (auto* p = Player.Get()) engine::World::Destroy(p->gameObject());
@@ -335,7 +342,9 @@ void GameplayController::Analytics_GameOver() {
 
 void GameplayController::Fireworks(float y) {
     if (!bonusFirework_) return;
-    for (int i = 0; i < 3; ++i) engine::World::Instantiate(bonusFirework_, engine::Vec3{engine::Random::Range(-2.5f, 2.5f), y, 0}, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        engine::World::Instantiate(bonusFirework_, engine::Vec3{engine::Random::Range(-2.5f, 2.5f), y, 0},
+                                   0.0f);
 }
 
 engine::Routine GameplayController::BonusTime() {
@@ -360,7 +369,9 @@ engine::Routine GameplayController::FinishLevel() {
     if (auto* a = app(); a && a->view) a->view->OnGameOver();
 }
 
-float GameplayController::NextEndlessSpeed(float speedScale) { return std::clamp(speedScale + 0.15f, 1.0f, 2.6f); }
+float GameplayController::NextEndlessSpeed(float speedScale) {
+    return std::clamp(speedScale + 0.15f, 1.0f, 2.6f);
+}
 
 engine::Routine GameplayController::EndlessMode() {
     co_await engine::WaitForSeconds(1.0f);
@@ -389,7 +400,8 @@ engine::Routine GameplayController::EndlessMode() {
 }
 
 engine::Vec2 GameplayController::BeatLinePoint() const {
-    if (BeatsController && BeatsController->BeatPosition) return BeatsController->BeatPosition->transform.position().xy();
+    if (BeatsController && BeatsController->BeatPosition)
+        return BeatsController->BeatPosition->transform.position().xy();
     if (auto* go = BeatPosition.Get()) return go->transform.position().xy();
     if (auto* go = engine::World::FindWithTag("BeatRay")) return go->transform.position().xy();
     return {0, -3.5f};

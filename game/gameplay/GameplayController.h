@@ -30,19 +30,19 @@ public:
     static inline std::chrono::system_clock::time_point FinishTime{};
 
     // Scene data.
-    engine::Ref<Ravlune::Player::PrimaryControl> Player;   // found by type when the scene leaves it empty
-    engine::Ref<engine::GameObject> Mirror;                // the mirrored avatar, inactive until a split
+    engine::Ref<Ravlune::Player::PrimaryControl> Player;  // found by type when the scene leaves it empty
+    engine::Ref<engine::GameObject> Mirror;               // the mirrored avatar, inactive until a split
     engine::Ref<::ProgressBar> Progress;
     engine::Ref<::SpawnerController> SpawnerController;
-    engine::Ref<::BeatsController> BeatsController;        // found among the descendants, or loaded per song
+    engine::Ref<::BeatsController> BeatsController;  // found among the descendants, or loaded per song
     // Seconds per beat: the main scheduler's once it exists (the spawner reads it for gravity delays).
     float BeatDuration = 0.5f;
-    engine::Ref<engine::GameObject> BeatPosition;           // the judge line; else the object tagged "BeatRay"
+    engine::Ref<engine::GameObject> BeatPosition;  // the judge line; else the object tagged "BeatRay"
 
     bool IsGameStarted = false;
     bool IsGameOver = false;
-    float GameProgress = 0;                                 // percent of the song played
-    std::string LastObstacle;                               // the last object that hurt the avatar
+    float GameProgress = 0;    // percent of the song played
+    std::string LastObstacle;  // the last object that hurt the avatar
 
     static void DeclareFields(engine::FieldList<GameplayController>& f);
 

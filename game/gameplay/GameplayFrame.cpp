@@ -5,4 +5,6 @@
 
 ENGINE_REGISTER_COMPONENT(GameplayApplication)
 
-void GameplayApplication::DeclareFields(engine::FieldList<GameplayApplication>& f) { DeclareApplicationFields(f); }
+void GameplayApplication::DeclareFields(engine::FieldList<GameplayApplication>& f) {
+    DeclareApplicationFields(f);
+}

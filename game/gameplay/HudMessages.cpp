@@ -16,7 +16,8 @@ ENGINE_REGISTER_COMPONENT(DebugCanvas)
 // ---- endless banner -----------------------------------------------------------------------------
 
 void EndlessAnnoucement::DeclareFields(engine::FieldList<EndlessAnnoucement>& f) {
-    f.Add("Annoucements", &EndlessAnnoucement::Annoucements).Add("AnnouncementText", &EndlessAnnoucement::AnnouncementText);
+    f.Add("Annoucements", &EndlessAnnoucement::Annoucements)
+        .Add("AnnouncementText", &EndlessAnnoucement::AnnouncementText);
 }
 
 int EndlessAnnoucement::GetEndlessAnnouncement() {
@@ -32,7 +33,8 @@ int EndlessAnnoucement::GetEndlessAnnouncement() {
     return best - 1;
 }
 
-std::string EndlessAnnoucement::TextFor(int level, const std::vector<std::string>& annoucements, int* clamped) {
+std::string EndlessAnnoucement::TextFor(int level, const std::vector<std::string>& annoucements,
+                                        int* clamped) {
     if (level == -1 || annoucements.empty()) {
         if (clamped) *clamped = level;
         return "Endless +25%";
@@ -63,7 +65,8 @@ void ShortMessage::OnAnimationEnd() { engine::World::Destroy(gameObject()); }
 void MessageView::OnEnable() {
     if (enabledOnce_) return;
     enabledOnce_ = true;
-    for (ShortMessage* m : GetComponentsInChildren<ShortMessage>(true)) engine::World::Destroy(m->gameObject());
+    for (ShortMessage* m : GetComponentsInChildren<ShortMessage>(true))
+        engine::World::Destroy(m->gameObject());
 }
 
 void MessageView::SpawnMessage() {
@@ -71,7 +74,8 @@ void MessageView::SpawnMessage() {
     for (const char* name : {"MoveAroundTutorial", "MoveAround Figure"}) {
         engine::Prefab p = engine::Resources::LoadTemplate(name);
         if (!p) continue;
-        engine::GameObject* m = engine::World::Instantiate(p, std::nullopt, std::nullopt, root ? &root->transform : nullptr);
+        engine::GameObject* m =
+            engine::World::Instantiate(p, std::nullopt, std::nullopt, root ? &root->transform : nullptr);
         if (auto* rect = m->GetComponent<engine::UIRect>()) rect->anchoredPosition = {0, 0};
     }
 }

@@ -14,7 +14,8 @@ class EndlessAnnoucement : public engine::Component {
     ENGINE_COMPONENT(EndlessAnnoucement)
 public:
     // The speed scales of endless mode, index 0..9.
-    static constexpr float kSpeeds[10] = {1.25f, 1.40f, 1.55f, 1.70f, 1.85f, 2.00f, 2.15f, 2.30f, 2.45f, 2.60f};
+    static constexpr float kSpeeds[10] = {1.25f, 1.40f, 1.55f, 1.70f, 1.85f,
+                                          2.00f, 2.15f, 2.30f, 2.45f, 2.60f};
 
     std::vector<std::string> Annoucements;
     engine::Ref<engine::UIText> AnnouncementText;
@@ -25,7 +26,8 @@ public:
     void Announce();
     static int GetEndlessAnnouncement();
     // The text Announce shows for a level and a banner list (for tests).
-    static std::string TextFor(int level, const std::vector<std::string>& annoucements, int* clamped = nullptr);
+    static std::string TextFor(int level, const std::vector<std::string>& annoucements,
+                               int* clamped = nullptr);
 
 private:
     int endlessLevel_ = -1;

@@ -1,8 +1,8 @@
 #include "level/ContentReader.h"
 
-#include <filesystem>
-
 #include <fmt/format.h>
+
+#include <filesystem>
 
 #include "chart/NoteGeneration.h"
 #include "engine/core/Log.h"
@@ -29,7 +29,8 @@ void ContentReader::LoadLevel(const std::string& songName, std::function<void()>
     }
     std::string path = engine::Platform::PersistentDataPath() + "/" + songName + ".bin";
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) && local) path = engine::Resources::Resolve("Audio/Songs/" + songName, {".bin"});
+    if (!std::filesystem::is_regular_file(path, ec) && local)
+        path = engine::Resources::Resolve("Audio/Songs/" + songName, {".bin"});
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
         if (local) {
             if (onLoaded) onLoaded();
@@ -43,14 +44,15 @@ void ContentReader::LoadLevel(const std::string& songName, std::function<void()>
         if (onError) onError("Data does not exist");
         return;
     }
-    ReadNotesData(*bytes,
-                  [this, onLoaded](std::vector<NoteData> notes, float tempo) {
-                      levelData_.clear();
-                      levelData_.insert(levelData_.end(), notes.begin(), notes.end());
-                      tempo_ = tempo;
-                      if (onLoaded) onLoaded();
-                  },
-                  onError);
+    ReadNotesData(
+        *bytes,
+        [this, onLoaded](std::vector<NoteData> notes, float tempo) {
+            levelData_.clear();
+            levelData_.insert(levelData_.end(), notes.begin(), notes.end());
+            tempo_ = tempo;
+            if (onLoaded) onLoaded();
+        },
+        onError);
 }
 
 void ContentReader::ReadNotesData(std::span<const std::uint8_t> contentFile,
@@ -77,7 +79,8 @@ void ContentReader::AnalyzeSong(engine::audio::ClipPtr clip, std::function<void(
     StartCoroutine(PollAnalysis(std::move(clip), std::move(onProgressChanged), std::move(onCompleted)));
 }
 
-engine::Routine ContentReader::PollAnalysis(engine::audio::ClipPtr clip, std::function<void(float)> onProgressChanged,
+engine::Routine ContentReader::PollAnalysis(engine::audio::ClipPtr clip,
+                                            std::function<void(float)> onProgressChanged,
                                             std::function<void()> onCompleted) {
     while (!analyzer_->IsDone()) {
         if (onProgressChanged) onProgressChanged(analyzer_->Progress());

@@ -28,8 +28,8 @@ public:
     // Loads the chart of a database song: `<data folder>/<songName>.bin`. A song that is never
     // downloaded (`local`) may ship its chart in the resources ("Audio/Songs/<songName>.bin") or have
     // none, in which case the previous level stays.
-    void LoadLevel(const std::string& songName, std::function<void()> onLoaded, std::function<void(std::string)> onError,
-                   bool local);
+    void LoadLevel(const std::string& songName, std::function<void()> onLoaded,
+                   std::function<void(std::string)> onError, bool local);
     void ReadNotesData(std::span<const std::uint8_t> contentFile,
                        std::function<void(std::vector<NoteData>, float)> onCompleted,
                        std::function<void(std::string)> onError);

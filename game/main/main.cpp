@@ -1,7 +1,6 @@
 // The game's command line: plays the game in a window (or headless), and offers the tools
 // subcommands that run the game's own code paths on a file.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +9,9 @@
 #include "ChartCommands.h"
 #include "DecodeCommand.h"
 #include "autoplay/AutoplayDirector.h"
-#include "engine/core/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Backend.h"
@@ -45,7 +44,8 @@ std::string DefaultResources(const char* argv0) {
     if (const char* env = std::getenv("RAVLUNE_RESOURCES"); env && *env) return env;
     // Installed layout first (resources beside the binary's share folder), then the source tree.
     std::filesystem::path exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0));
-    for (auto candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "share/ravlune/resources"})
+    for (auto candidate :
+         {exe.parent_path() / "resources", exe.parent_path().parent_path() / "share/ravlune/resources"})
         if (std::filesystem::is_directory(candidate / "scenes")) return candidate.string();
     return RAVLUNE_RESOURCE_DIR;
 }
@@ -120,7 +120,8 @@ int Play(const Options& o, const char* argv0) {
     int code = shotOk ? 0 : 1;
     if (director) {
         if (!director->Finished()) {
-            std::fprintf(stderr, "The autoplay did not reach the end of the song within %lld frames\n", frames);
+            std::fprintf(stderr, "The autoplay did not reach the end of the song within %lld frames\n",
+                         frames);
             code = 1;
         } else if (director->ExitCode() != 0) {
             code = director->ExitCode();
@@ -148,13 +149,16 @@ int main(int argc, char** argv) {
     app.add_option("--song", o.song, "The song the autoplay plays (a song id of the database)");
     app.add_option("--result", o.result, "Write the autoplay's result to this JSON file");
     app.add_option("--content", o.content, "Where the autoplay takes downloadable songs from");
-    app.add_option("--speed", o.speed, "The autoplay plays at this speed scale (1 to 2.6), as endless mode would")
+    app.add_option("--speed", o.speed,
+                   "The autoplay plays at this speed scale (1 to 2.6), as endless mode would")
         ->check(CLI::Range(1.0f, 2.6f));
-    app.add_option("--theme", o.theme, "The autoplay's stage shows this theme of the shop (e.g. tm04-paperdunes)")
+    app.add_option("--theme", o.theme,
+                   "The autoplay's stage shows this theme of the shop (e.g. tm04-paperdunes)")
         ->needs(autoplayFlag);
     auto* screenshotOption = app.get_option("--screenshot");
-    app.add_option("--screenshot-at", o.screenshotAt,
-                   "With --autoplay: take the --screenshot this many seconds into the run instead of at the end")
+    app.add_option(
+           "--screenshot-at", o.screenshotAt,
+           "With --autoplay: take the --screenshot this many seconds into the run instead of at the end")
         ->check(CLI::NonNegativeNumber)
         ->needs(autoplayFlag)
         ->needs(screenshotOption);

@@ -18,7 +18,9 @@ namespace {
 constexpr std::array<std::pair<std::string_view, int>, 5> kActions = {
     {{"PlaySong", 0}, {"Revive", 1}, {"DeclineRevive", 2}, {"Replay", 3}, {"BackToMenu", 4}}};
 }
-std::span<const std::pair<std::string_view, int>> engine::EnumNames<ScreenButton::Action>::Get() { return kActions; }
+std::span<const std::pair<std::string_view, int>> engine::EnumNames<ScreenButton::Action>::Get() {
+    return kActions;
+}
 
 void ScreenButton::Awake() {
     engine::Ref<ScreenButton> self(this);
@@ -34,8 +36,9 @@ void ScreenButton::Run() {
         case Action::PlaySong: {
             auto* profile = Ravlune::Components::Profile::Current();
             std::string id = profile ? profile->CurrentBGM : "";
-            SongLauncher::Start(id, engine::Resources::Root() + "/../content",
-                                [](std::string e) { engine::log::Error("The song could not be started: " + e); });
+            SongLauncher::Start(id, engine::Resources::Root() + "/../content", [](std::string e) {
+                engine::log::Error("The song could not be started: " + e);
+            });
             break;
         }
         case Action::Revive:

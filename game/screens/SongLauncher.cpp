@@ -18,10 +18,12 @@ bool EnsureCached(const std::string& contentDir, const std::string& nameOnCloud,
     namespace fs = std::filesystem;
     const std::string data = engine::Platform::PersistentDataPath() + "/";
     std::error_code ec;
-    for (auto [from, to] : {std::pair{nameOnCloud + ".mp3", fileName + ext}, std::pair{nameOnCloud + ".bin", fileName + ".bin"}}) {
+    for (auto [from, to] : {std::pair{nameOnCloud + ".mp3", fileName + ext},
+                            std::pair{nameOnCloud + ".bin", fileName + ".bin"}}) {
         if (fs::is_regular_file(data + to, ec)) continue;
         std::string source = contentDir + "/Quenby/" + from;
-        if (!engine::Resources::IsSafeName(from) || !engine::Resources::IsSafeName(to) || !fs::is_regular_file(source, ec))
+        if (!engine::Resources::IsSafeName(from) || !engine::Resources::IsSafeName(to) ||
+            !fs::is_regular_file(source, ec))
             return false;
         fs::copy_file(source, data + to, fs::copy_options::overwrite_existing, ec);
         if (ec) return false;
@@ -30,7 +32,8 @@ bool EnsureCached(const std::string& contentDir, const std::string& nameOnCloud,
 }
 }  // namespace
 
-void SongLauncher::Start(const std::string& songId, const std::string& contentDir, std::function<void(std::string)> onError) {
+void SongLauncher::Start(const std::string& songId, const std::string& contentDir,
+                         std::function<void(std::string)> onError) {
     AudioManager* catalogue = Persistent::Catalogue();
     GameManager* gm = Persistent::Game();
     if (!catalogue || !gm) return onError("the persistent root is missing");
@@ -59,7 +62,8 @@ void SongLauncher::Start(const std::string& songId, const std::string& contentDi
             if (!reader) return onError("no level loader");
             reader->LoadLevel(
                 song->FileName, [] { engine::SceneManager::LoadSceneAsync("InGame"); },
-                [onError](std::string e) { onError("the level could not be loaded: " + e); }, song->IsLocal());
+                [onError](std::string e) { onError("the level could not be loaded: " + e); },
+                song->IsLocal());
         },
         [onError] { onError("the song's audio could not be loaded"); });
 }

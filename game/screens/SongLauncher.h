@@ -8,5 +8,6 @@
 class SongLauncher {
 public:
     // Calls onError with a message when the song cannot be started.
-    static void Start(const std::string& songId, const std::string& contentDir, std::function<void(std::string)> onError);
+    static void Start(const std::string& songId, const std::string& contentDir,
+                      std::function<void(std::string)> onError);
 };

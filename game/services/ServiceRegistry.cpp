@@ -58,16 +58,21 @@ const std::vector<ServiceType>& RegisteredServiceTypes() {
         Component<IronSourceInterstitial>("IronSourceInterstitial", {}, false),
         Component<IronSourceRewardedVideo>("IronSourceRewardedVideo", {}, false),
         Component<IronSourceService>("IronSourceService", {0, -1, true, "LumIronSource", ""}, true),
-        Component<FirebaseAnalyticsService>("FirebaseAnalyticsService", {0, -1, true, "LumFirebase", ""}, true),
-        Component<FirebaseMessagingService>("FirebaseMessagingService", {0, -1, true, "LumFirebase", ""}, true),
-        Component<FirebaseRemoteConfigService>("FirebaseRemoteConfigService", {0, -1, true, "LumFirebase", ""}, true),
+        Component<FirebaseAnalyticsService>("FirebaseAnalyticsService", {0, -1, true, "LumFirebase", ""},
+                                            true),
+        Component<FirebaseMessagingService>("FirebaseMessagingService", {0, -1, true, "LumFirebase", ""},
+                                            true),
+        Component<FirebaseRemoteConfigService>("FirebaseRemoteConfigService",
+                                               {0, -1, true, "LumFirebase", ""}, true),
         Component<GoogleServiceChecker>("GoogleServiceChecker", {0, -1, true, "LumFirebase", ""}, true),
         Component<DoOnMainThread>("DoOnMainThread", {-10000, -1, true, "", ""}, false),
         Plain<ConfigurationService>("ConfigurationService", {}),
         Plain<EngagmentAnalytics>("EngagmentAnalytics", {}),
         Plain<AdsContext>("AdsContext", {}),
-        Component<AppsflyerAndroidService>("AppsflyerAndroidService", {0, 11, true, "LumAppsflyers", ""}, true),
-        Component<AppsflyerWindowsService>("AppsflyerWindowsService", {0, 7, true, "LumAppsflyers", ""}, true),
+        Component<AppsflyerAndroidService>("AppsflyerAndroidService", {0, 11, true, "LumAppsflyers", ""},
+                                           true),
+        Component<AppsflyerWindowsService>("AppsflyerWindowsService", {0, 7, true, "LumAppsflyers", ""},
+                                           true),
         Component<AppsflyerMacService>("AppsflyerMacService", {0, 0, true, "LumAppsflyers", ""}, true),
         Component<AppsflyerIosService>("AppsflyerIosService", {0, 8, true, "LumAppsflyers", ""}, true),
         Component<TrackCallback>("TrackCallback", {0, -1, true, "", "AppsFlyerTrackerCallbacks"}, false),
@@ -81,7 +86,8 @@ void IronSourceService::Startup() {
     auto* config = Bootstrap::GetService<ConfigurationService>();
     auto c = config ? config->GetConfiguration<IronSourceService, IronSourceConfiguration>() : std::nullopt;
     started = true;
-    Development::Log(std::string("[IronSourceService] started") + (c ? "" : " without configuration"), LogType::Log);
+    Development::Log(std::string("[IronSourceService] started") + (c ? "" : " without configuration"),
+                     LogType::Log);
 }
 
 }  // namespace Lumetra::Quillon::Core

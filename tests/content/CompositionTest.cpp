@@ -22,7 +22,8 @@ TEST(Compositions, NoKeyIsStruckAgainWhileItStillSounds) {
                                  [](const auto* a, const auto* b) { return a->tick < b->tick; });
                 for (std::size_t i = 1; i < notes.size(); ++i)
                     ASSERT_GE(notes[i]->tick, notes[i - 1]->tick + notes[i - 1]->duration)
-                        << plan.fileName << " " << part.name << " key " << key << " at tick " << notes[i]->tick;
+                        << plan.fileName << " " << part.name << " key " << key << " at tick "
+                        << notes[i]->tick;
             }
         }
     }
@@ -42,9 +43,9 @@ TEST(Compositions, KeepToTheGamesTempoAndLength) {
         ASSERT_FALSE(song.sections.empty());
         EXPECT_EQ(song.sections.front().kind, songmaker::SectionKind::Intro) << plan.fileName;
         EXPECT_EQ(song.sections.back().kind, songmaker::SectionKind::Outro) << plan.fileName;
-        EXPECT_TRUE(std::any_of(song.sections.begin(), song.sections.end(),
-                                [](const auto& s) { return s.kind == songmaker::SectionKind::Drop; }))
-            << plan.fileName;
+        EXPECT_TRUE(std::any_of(song.sections.begin(), song.sections.end(), [](const auto& s) {
+            return s.kind == songmaker::SectionKind::Drop;
+        })) << plan.fileName;
     }
 }
 

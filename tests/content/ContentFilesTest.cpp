@@ -9,11 +9,11 @@
 #include <map>
 #include <sstream>
 
-#include "SongTable.h"
-#include "chart/NoteGeneration.h"
 #include "OnsetScore.h"
+#include "SongTable.h"
 #include "audioanalysis/OnsetDetector.h"
 #include "audioanalysis/RhythmAnalyzer.h"
+#include "chart/NoteGeneration.h"
 #include "compose/Arranger.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "midi/TempoMap.h"

@@ -3,9 +3,8 @@
 // what it writes.
 //
 //     artgen --out resources/Textures
-#include <string>
-
 #include <filesystem>
+#include <string>
 
 #include "Celestial.h"
 #include "FlashShapes.h"
@@ -23,6 +22,7 @@ int main(int argc, char** argv) {
     // The full moon over Midnight Mountains.
     std::error_code ec;
     std::filesystem::create_directories(out + "/Night", ec);
-    ok = WriteCelestial(out + "/Night/Moon.png", {"#f2ecff", BodyKind::FullMoon, 0.5f, 0.5f, 0.2f}, 256) && ok;
+    ok =
+        WriteCelestial(out + "/Night/Moon.png", {"#f2ecff", BodyKind::FullMoon, 0.5f, 0.5f, 0.2f}, 256) && ok;
     return ok ? 0 : 1;
 }

@@ -39,7 +39,9 @@ bool Canvas::WritePng(const std::string& path) const {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     auto* out = static_cast<std::uint8_t*>(s->pixels);
-    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {
             const Rgba& c = px_[static_cast<std::size_t>(y) * w_ + x];

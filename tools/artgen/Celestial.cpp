@@ -13,8 +13,8 @@ bool WriteCelestial(const std::string& path, const CelestialBody& b, int size) {
     c.Fill({light.r, light.g, light.b, 0});
     const float cx = b.x * s, cy = b.y * s, r = b.radius * s;
     // Seas of a full moon: (x, y, radius) as fractions of the moon's radius.
-    constexpr float kSeas[][3] = {{-0.30f, -0.25f, 0.32f}, {0.25f, -0.05f, 0.26f}, {-0.05f, 0.35f, 0.22f},
-                                  {0.40f, 0.40f, 0.12f}};
+    constexpr float kSeas[][3] = {
+        {-0.30f, -0.25f, 0.32f}, {0.25f, -0.05f, 0.26f}, {-0.05f, 0.35f, 0.22f}, {0.40f, 0.40f, 0.12f}};
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x) {
             float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;

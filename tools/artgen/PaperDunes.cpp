@@ -27,20 +27,44 @@ struct TimeOfDay {
 };
 
 constexpr std::array<TimeOfDay, 4> kTimes = {{
-    {"#b5432f", "#1c0b30", "#8a3346", "#56203f", "#2a1030", "#ffb27a", {"#f0a85e", BodyKind::BandedSun, 0.5f, 0.6f, 0.2f}},
-    {"#b03c78", "#150a2c", "#74306e", "#451d52", "#211033", "#ffc2dc", {"#ffd3e6", BodyKind::BandedSun, 0.5f, 0.70f, 0.18f}},
-    {"#233487", "#05071a", "#23306e", "#161d4b", "#0b0e28", "#a8b8ff", {"#e6eeff", BodyKind::Crescent, 0.55f, 0.40f, 0.13f}},
-    {"#17706f", "#041319", "#16585c", "#0d3941", "#061f28", "#9ff0dc", {"#c6fff0", BodyKind::BandedSun, 0.45f, 0.55f, 0.15f}},
+    {"#b5432f",
+     "#1c0b30",
+     "#8a3346",
+     "#56203f",
+     "#2a1030",
+     "#ffb27a",
+     {"#f0a85e", BodyKind::BandedSun, 0.5f, 0.6f, 0.2f}},
+    {"#b03c78",
+     "#150a2c",
+     "#74306e",
+     "#451d52",
+     "#211033",
+     "#ffc2dc",
+     {"#ffd3e6", BodyKind::BandedSun, 0.5f, 0.70f, 0.18f}},
+    {"#233487",
+     "#05071a",
+     "#23306e",
+     "#161d4b",
+     "#0b0e28",
+     "#a8b8ff",
+     {"#e6eeff", BodyKind::Crescent, 0.55f, 0.40f, 0.13f}},
+    {"#17706f",
+     "#041319",
+     "#16585c",
+     "#0d3941",
+     "#061f28",
+     "#9ff0dc",
+     {"#c6fff0", BodyKind::BandedSun, 0.45f, 0.55f, 0.15f}},
 }};
 
 struct Layer {
     const char* name;
-    float height;       // world units
-    float ridge;        // the ridge's mean depth from the top, fraction of the height
-    float amplitude;    // fraction of the height
-    float wavelength;   // world units between crests
+    float height;      // world units
+    float ridge;       // the ridge's mean depth from the top, fraction of the height
+    float amplitude;   // fraction of the height
+    float wavelength;  // world units between crests
     float phase;
-    float shade;        // how much darker the layer gets towards its bottom
+    float shade;  // how much darker the layer gets towards its bottom
 };
 
 constexpr std::array<Layer, 3> kLayers = {{
@@ -58,8 +82,11 @@ float Ridge(const Layer& l, float x, int h) {
 }
 
 bool WriteLayer(const std::string& path, const Layer& l, const TimeOfDay& t) {
-    const int w = static_cast<int>(kLayerWidth * kPixelsPerUnit), h = static_cast<int>(l.height * kPixelsPerUnit);
-    const Rgba body = Hex(std::string_view(l.name) == "Far" ? t.far : std::string_view(l.name) == "Mid" ? t.mid : t.near);
+    const int w = static_cast<int>(kLayerWidth * kPixelsPerUnit),
+              h = static_cast<int>(l.height * kPixelsPerUnit);
+    const Rgba body = Hex(std::string_view(l.name) == "Far"   ? t.far
+                          : std::string_view(l.name) == "Mid" ? t.mid
+                                                              : t.near);
     const Rgba rim = Hex(t.rim), shadow = Hex("#05020c");
     Canvas c(w, h);
     c.Fill({body.r, body.g, body.b, 0});
@@ -76,7 +103,8 @@ bool WriteLayer(const std::string& path, const Layer& l, const TimeOfDay& t) {
             Rgba fill = Mix(body, shadow, l.shade * std::min(1.0f, depth * 1.6f));
             // Contour lines of wind ripples follow the ridge at fixed depths.
             for (float line : {0.16f, 0.30f, 0.47f}) {
-                float off = std::fabs(d - line * static_cast<float>(h) * (0.8f + 0.2f * std::sin(x * 0.004f)));
+                float off =
+                    std::fabs(d - line * static_cast<float>(h) * (0.8f + 0.2f * std::sin(x * 0.004f)));
                 if (off < 1.2f) fill = Mix(fill, rim, 0.10f * (1.2f - off));
             }
             // Light catches the paper's edge.

@@ -26,13 +26,16 @@ struct Lcg {
 // Signed distance field of a union of shapes: each cell keeps its nearest edge (negative inside).
 class Field {
 public:
-    Field(int w, int h) : w_(w), h_(h), d_(static_cast<std::size_t>(w) * h, std::numeric_limits<float>::max()) {}
+    Field(int w, int h)
+        : w_(w), h_(h), d_(static_cast<std::size_t>(w) * h, std::numeric_limits<float>::max()) {}
     float at(int x, int y) const { return d_[static_cast<std::size_t>(y) * w_ + x]; }
     // A capsule from a to b, radius ra at a narrowing to rb at b.
     void Capsule(float ax, float ay, float bx, float by, float ra, float rb) {
         const float r = std::max(ra, rb) + 3;
-        const int x0 = std::max(0, static_cast<int>(std::min(ax, bx) - r)), x1 = std::min(w_ - 1, static_cast<int>(std::max(ax, bx) + r));
-        const int y0 = std::max(0, static_cast<int>(std::min(ay, by) - r)), y1 = std::min(h_ - 1, static_cast<int>(std::max(ay, by) + r));
+        const int x0 = std::max(0, static_cast<int>(std::min(ax, bx) - r)),
+                  x1 = std::min(w_ - 1, static_cast<int>(std::max(ax, bx) + r));
+        const int y0 = std::max(0, static_cast<int>(std::min(ay, by) - r)),
+                  y1 = std::min(h_ - 1, static_cast<int>(std::max(ay, by) + r));
         const float dx = bx - ax, dy = by - ay, len2 = std::max(1e-4f, dx * dx + dy * dy);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
@@ -160,8 +163,8 @@ bool WriteAurora(const std::string& outDir) {
                 float bottom = k.base + k.amplitude * std::sin(2 * kPi * k.wave * u + k.phase);
                 float above = (bottom - v) / k.height;  // 0 at the curtain's lower edge, 1 at its top
                 if (above < -0.04f || above > 1) continue;
-                float rise = above < 0 ? 1 + above / 0.04f : 1.0f;          // a sharp lower edge
-                float fade = std::pow(1 - std::max(0.0f, above), 1.8f);      // fading upwards
+                float rise = above < 0 ? 1 + above / 0.04f : 1.0f;       // a sharp lower edge
+                float fade = std::pow(1 - std::max(0.0f, above), 1.8f);  // fading upwards
                 float rays = 0.65f + 0.35f * std::sin(u * 160 + std::sin(u * 23) * 3) * std::sin(u * 71 + 1);
                 float a = k.strength * rise * fade * rays * edge * edge;
                 c.Over(x, y, Mix(low, high, std::clamp(above * 1.2f, 0.0f, 1.0f)), a);

@@ -9,74 +9,74 @@ namespace onsetcorpus {
 namespace fs = std::filesystem;
 
 std::vector<std::pair<Song, bool>> CorpusSongs(double seconds, std::uint32_t seed) {
-  std::vector<std::pair<Song, bool>> songs;
-  for (bool noisy : {false, true}) {
-    songs.emplace_back(PercussiveSong(seconds, 1 + seed), noisy);
-    songs.emplace_back(PluckedSong(seconds, 2 + seed), noisy);
-    songs.emplace_back(PadsUnderPercussionSong(seconds, 3 + seed), noisy);
-  }
-  return songs;
+    std::vector<std::pair<Song, bool>> songs;
+    for (bool noisy : {false, true}) {
+        songs.emplace_back(PercussiveSong(seconds, 1 + seed), noisy);
+        songs.emplace_back(PluckedSong(seconds, 2 + seed), noisy);
+        songs.emplace_back(PadsUnderPercussionSong(seconds, 3 + seed), noisy);
+    }
+    return songs;
 }
 
 bool WriteTruth(const std::string& path, const CorpusEntry& entry) {
-  std::ofstream out(path);
-  out << "bpm " << entry.bpm << "\n";
-  out.precision(6);
-  for (double t : entry.onsets) out << std::fixed << t << "\n";
-  return static_cast<bool>(out);
+    std::ofstream out(path);
+    out << "bpm " << entry.bpm << "\n";
+    out.precision(6);
+    for (double t : entry.onsets) out << std::fixed << t << "\n";
+    return static_cast<bool>(out);
 }
 
 bool ReadTruth(const std::string& path, CorpusEntry& entry) {
-  std::ifstream in(path);
-  std::string word;
-  if (!(in >> word >> entry.bpm) || word != "bpm") return false;
-  entry.onsets.clear();
-  for (double t; in >> t;) entry.onsets.push_back(t);
-  return true;
+    std::ifstream in(path);
+    std::string word;
+    if (!(in >> word >> entry.bpm) || word != "bpm") return false;
+    entry.onsets.clear();
+    for (double t; in >> t;) entry.onsets.push_back(t);
+    return true;
 }
 
-bool MakeCorpus(const std::string& dir, double seconds, const RenderOptions& base, bool keepOnlyMp3, std::uint32_t seed,
-                std::string& error) {
-  fs::create_directories(dir);
-  for (const auto& [song, noisy] : CorpusSongs(seconds, seed)) {
-    const std::string name = song.name + (noisy ? "-noisy" : "-clean");
-    const std::string stem = (fs::path(dir) / name).string();
-    const std::vector<std::uint8_t> midi = song.Midi();
-    {
-      std::ofstream out(stem + ".mid", std::ios::binary);
-      out.write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
+bool MakeCorpus(const std::string& dir, double seconds, const RenderOptions& base, bool keepOnlyMp3,
+                std::uint32_t seed, std::string& error) {
+    fs::create_directories(dir);
+    for (const auto& [song, noisy] : CorpusSongs(seconds, seed)) {
+        const std::string name = song.name + (noisy ? "-noisy" : "-clean");
+        const std::string stem = (fs::path(dir) / name).string();
+        const std::vector<std::uint8_t> midi = song.Midi();
+        {
+            std::ofstream out(stem + ".mid", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
+        }
+        RenderOptions options = base;
+        options.noisy = noisy;
+        if (!RenderSong(stem + ".mid", stem, song.LengthSeconds() + 2.0, options, error)) return false;
+        if (!WriteTruth(stem + ".onsets", {name, song.OnsetTimes(), song.bpm})) {
+            error = "cannot write " + stem + ".onsets";
+            return false;
+        }
+        if (keepOnlyMp3) {
+            for (const char* ext : {".raw.wav", ".wav", ".clean.wav", ".noise.wav", ".mid"}) {
+                std::error_code ignored;
+                fs::remove(stem + ext, ignored);
+            }
+        } else {
+            std::error_code ignored;
+            fs::remove(stem + ".raw.wav", ignored);
+        }
     }
-    RenderOptions options = base;
-    options.noisy = noisy;
-    if (!RenderSong(stem + ".mid", stem, song.LengthSeconds() + 2.0, options, error)) return false;
-    if (!WriteTruth(stem + ".onsets", {name, song.OnsetTimes(), song.bpm})) {
-      error = "cannot write " + stem + ".onsets";
-      return false;
-    }
-    if (keepOnlyMp3) {
-      for (const char* ext : {".raw.wav", ".wav", ".clean.wav", ".noise.wav", ".mid"}) {
-        std::error_code ignored;
-        fs::remove(stem + ext, ignored);
-      }
-    } else {
-      std::error_code ignored;
-      fs::remove(stem + ".raw.wav", ignored);
-    }
-  }
-  return true;
+    return true;
 }
 
 std::vector<CorpusEntry> ListCorpus(const std::string& dir) {
-  std::vector<CorpusEntry> entries;
-  std::error_code ec;
-  for (const auto& file : fs::directory_iterator(dir, ec)) {
-    if (file.path().extension() != ".onsets") continue;
-    CorpusEntry entry;
-    entry.name = file.path().stem().string();
-    if (ReadTruth(file.path().string(), entry)) entries.push_back(std::move(entry));
-  }
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  return entries;
+    std::vector<CorpusEntry> entries;
+    std::error_code ec;
+    for (const auto& file : fs::directory_iterator(dir, ec)) {
+        if (file.path().extension() != ".onsets") continue;
+        CorpusEntry entry;
+        entry.name = file.path().stem().string();
+        if (ReadTruth(file.path().string(), entry)) entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return entries;
 }
 
 }  // namespace onsetcorpus

@@ -10,9 +10,9 @@
 namespace onsetcorpus {
 
 struct CorpusEntry {
-  std::string name;       // file base name, e.g. "plucked-noisy"
-  std::vector<double> onsets;
-  double bpm = 0.0;
+    std::string name;  // file base name, e.g. "plucked-noisy"
+    std::vector<double> onsets;
+    double bpm = 0.0;
 };
 
 // Every kind of song, clean and with noise.
@@ -20,8 +20,8 @@ std::vector<std::pair<Song, bool>> CorpusSongs(double seconds, std::uint32_t see
 
 // Writes <dir>/<name>.mid, .mp3 and .onsets (ground truth). Returns false with `error` set.
 // `seed` varies the songs' patterns (0 is the committed corpus; others serve as a check set).
-bool MakeCorpus(const std::string& dir, double seconds, const RenderOptions& base, bool keepOnlyMp3, std::uint32_t seed,
-                std::string& error);
+bool MakeCorpus(const std::string& dir, double seconds, const RenderOptions& base, bool keepOnlyMp3,
+                std::uint32_t seed, std::string& error);
 
 // The ground-truth file: "bpm <value>" then one onset time in seconds a line.
 bool WriteTruth(const std::string& path, const CorpusEntry& entry);

@@ -11,14 +11,14 @@ namespace onsetcorpus {
 bool RunProgram(const std::vector<std::string>& argv);
 
 struct RenderOptions {
-  bool noisy = false;      // mix in pink noise
-  double noiseVolume = 0.08;  // sox vol of the pink noise against the song normalised to -1 dBFS
-  int bitrate = 128;       // lame kbps
-  bool mono = false;
+    bool noisy = false;         // mix in pink noise
+    double noiseVolume = 0.08;  // sox vol of the pink noise against the song normalised to -1 dBFS
+    int bitrate = 128;          // lame kbps
+    bool mono = false;
 };
 
 // midi -> <base>.wav (normalised) -> <base>.mp3. Intermediate files keep their names beside it.
-bool RenderSong(const std::string& midiPath, const std::string& base, double seconds, const RenderOptions& options,
-                std::string& error);
+bool RenderSong(const std::string& midiPath, const std::string& base, double seconds,
+                const RenderOptions& options, std::string& error);
 
 }  // namespace onsetcorpus

@@ -8,24 +8,24 @@
 namespace onsetcorpus {
 
 struct SongNote {
-  double beat;      // position in quarter notes
-  double length;    // quarter notes
-  std::uint8_t channel;
-  std::uint8_t key;
-  std::uint8_t velocity;
+    double beat;    // position in quarter notes
+    double length;  // quarter notes
+    std::uint8_t channel;
+    std::uint8_t key;
+    std::uint8_t velocity;
 };
 
 struct Song {
-  std::string name;
-  double bpm = 120.0;
-  std::vector<std::pair<std::uint8_t, std::uint8_t>> programs;  // channel, General MIDI program
-  std::vector<SongNote> notes;
+    std::string name;
+    double bpm = 120.0;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> programs;  // channel, General MIDI program
+    std::vector<SongNote> notes;
 
-  // Format 0 file, 480 ticks a quarter, one tempo.
-  std::vector<std::uint8_t> Midi() const;
-  // Distinct note-on times in seconds, ascending: the onsets a listener hears.
-  std::vector<double> OnsetTimes() const;
-  double LengthSeconds() const;
+    // Format 0 file, 480 ticks a quarter, one tempo.
+    std::vector<std::uint8_t> Midi() const;
+    // Distinct note-on times in seconds, ascending: the onsets a listener hears.
+    std::vector<double> OnsetTimes() const;
+    double LengthSeconds() const;
 };
 
 // The corpus's kinds of song. `seconds` is roughly how long each lasts.

@@ -1,14 +1,14 @@
 // onsetcorpus: makes songs with exactly known onsets and measures the onset analysis on them.
-//   onsetcorpus make <dir> [seconds] [bitrate] [mono|stereo|keep] [seed]  render the corpus (MIDI, MP3, ground truth)
-//   onsetcorpus measure <dir> [wav]                     compare every aubio method and threshold
-//   onsetcorpus check <dir> [method thr whitening compression window hop]  per-song scores of one setting
-//   onsetcorpus tune <dir> <method> [hop]                one method's thresholds, whitening, compression
-//   onsetcorpus fullsong <onsets.txt> <file.mp3> [thr method] precision on a song maker arrangement
-//   onsetcorpus song <file.mp3> <seconds>               one long mixed song (for the benchmark)
+//   onsetcorpus make <dir> [seconds] [bitrate] [mono|stereo|keep] [seed]  render the corpus (MIDI, MP3,
+//   ground truth) onsetcorpus measure <dir> [wav]                     compare every aubio method and
+//   threshold onsetcorpus check <dir> [method thr whitening compression window hop]  per-song scores of one
+//   setting onsetcorpus tune <dir> <method> [hop]                one method's thresholds, whitening,
+//   compression onsetcorpus fullsong <onsets.txt> <file.mp3> [thr method] precision on a song maker
+//   arrangement onsetcorpus song <file.mp3> <seconds>               one long mixed song (for the benchmark)
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,240 +25,265 @@ namespace aa = sdk::audioanalysis;
 namespace {
 
 struct Loaded {
-  CorpusEntry entry;
-  std::vector<float> mono;
-  int rate = 0;
+    CorpusEntry entry;
+    std::vector<float> mono;
+    int rate = 0;
 };
 
 std::vector<double> Times(const std::vector<aa::Onset>& onsets) {
-  std::vector<double> t;
-  for (const aa::Onset& o : onsets) t.push_back(o.timestamp);
-  return t;
+    std::vector<double> t;
+    for (const aa::Onset& o : onsets) t.push_back(o.timestamp);
+    return t;
 }
 
 double SmallestGap(const std::vector<double>& t) {
-  double gap = 1e9;
-  for (std::size_t i = 1; i < t.size(); ++i) gap = std::min(gap, t[i] - t[i - 1]);
-  return gap;
+    double gap = 1e9;
+    for (std::size_t i = 1; i < t.size(); ++i) gap = std::min(gap, t[i] - t[i - 1]);
+    return gap;
 }
 
 std::vector<Loaded> LoadCorpus(const std::string& dir, bool wav);
 
 // One method at several thresholds, whitening and compression settings.
 int Tune(const std::string& dir, const std::string& method, int hop) {
-  const std::vector<Loaded> songs = LoadCorpus(dir, false);
-  if (songs.empty()) return 1;
-  std::printf("%-9s %5s %3s %5s | %7s %7s | %7s %7s | %8s\n", "method", "thr", "wh", "comp", "F50all", "F50min", "F25all", "F25min", "offset");
-  for (bool whitening : {false, true})
-    for (float compression : {0.0f, 1.0f, 10.0f})
-      for (float threshold : {0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.4f, 0.6f}) {
-        aa::AnalysisSettings s;
-        s.method = method;
-        s.threshold = threshold;
-        s.adaptiveWhitening = whitening;
-        s.compression = compression;
-        s.hopSize = hop;
-        s.timeOffset = 0.0f;
-        std::vector<OnsetScore> s50, s25;
-        double min50 = 1, min25 = 1;
-        for (const Loaded& song : songs) {
-          const auto t = Times(aa::AnalyzeMono(song.mono, song.rate, s, false).onsets);
-          s50.push_back(ScoreOnsets(song.entry.onsets, t, 0.050));
-          s25.push_back(ScoreOnsets(song.entry.onsets, t, 0.025));
-          min50 = std::min(min50, s50.back().fMeasure);
-          min25 = std::min(min25, s25.back().fMeasure);
-        }
-        const OnsetScore p50 = Pool(s50), p25 = Pool(s25);
-        std::printf("%-9s %5.2f %3d %5.1f | %7.3f %7.3f | %7.3f %7.3f | %+7.1fms\n", method.c_str(), threshold, whitening ? 1 : 0,
-                    static_cast<double>(compression), p50.fMeasure, min50, p25.fMeasure, min25, p50.meanOffset * 1000);
-      }
-  return 0;
+    const std::vector<Loaded> songs = LoadCorpus(dir, false);
+    if (songs.empty()) return 1;
+    std::printf("%-9s %5s %3s %5s | %7s %7s | %7s %7s | %8s\n", "method", "thr", "wh", "comp", "F50all",
+                "F50min", "F25all", "F25min", "offset");
+    for (bool whitening : {false, true})
+        for (float compression : {0.0f, 1.0f, 10.0f})
+            for (float threshold : {0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.4f, 0.6f}) {
+                aa::AnalysisSettings s;
+                s.method = method;
+                s.threshold = threshold;
+                s.adaptiveWhitening = whitening;
+                s.compression = compression;
+                s.hopSize = hop;
+                s.timeOffset = 0.0f;
+                std::vector<OnsetScore> s50, s25;
+                double min50 = 1, min25 = 1;
+                for (const Loaded& song : songs) {
+                    const auto t = Times(aa::AnalyzeMono(song.mono, song.rate, s, false).onsets);
+                    s50.push_back(ScoreOnsets(song.entry.onsets, t, 0.050));
+                    s25.push_back(ScoreOnsets(song.entry.onsets, t, 0.025));
+                    min50 = std::min(min50, s50.back().fMeasure);
+                    min25 = std::min(min25, s25.back().fMeasure);
+                }
+                const OnsetScore p50 = Pool(s50), p25 = Pool(s25);
+                std::printf("%-9s %5.2f %3d %5.1f | %7.3f %7.3f | %7.3f %7.3f | %+7.1fms\n", method.c_str(),
+                            threshold, whitening ? 1 : 0, static_cast<double>(compression), p50.fMeasure,
+                            min50, p25.fMeasure, min25, p50.meanOffset * 1000);
+            }
+    return 0;
 }
 
 std::vector<Loaded> LoadCorpus(const std::string& dir, bool wav) {
-  std::vector<Loaded> songs;
-  for (CorpusEntry& entry : ListCorpus(dir)) {
-    const std::string stem = (std::filesystem::path(dir) / entry.name).string();
-    const auto decoded = wav ? engine::audio::LoadWavFile(stem + ".wav") : engine::audio::DecodeMp3File(stem + ".mp3");
-    if (!decoded.Ok()) {
-      std::fprintf(stderr, "%s: %s\n", entry.name.c_str(), decoded.error.c_str());
-      return {};
+    std::vector<Loaded> songs;
+    for (CorpusEntry& entry : ListCorpus(dir)) {
+        const std::string stem = (std::filesystem::path(dir) / entry.name).string();
+        const auto decoded =
+            wav ? engine::audio::LoadWavFile(stem + ".wav") : engine::audio::DecodeMp3File(stem + ".mp3");
+        if (!decoded.Ok()) {
+            std::fprintf(stderr, "%s: %s\n", entry.name.c_str(), decoded.error.c_str());
+            return {};
+        }
+        songs.push_back({std::move(entry), aa::MixToMono(decoded.clip->samples, decoded.clip->channels),
+                         decoded.clip->sampleRate});
     }
-    songs.push_back({std::move(entry), aa::MixToMono(decoded.clip->samples, decoded.clip->channels), decoded.clip->sampleRate});
-  }
-  if (songs.empty()) std::fprintf(stderr, "no corpus in %s\n", dir.c_str());
-  return songs;
+    if (songs.empty()) std::fprintf(stderr, "no corpus in %s\n", dir.c_str());
+    return songs;
 }
 
 int Check(const std::vector<Loaded>& songs, const aa::AnalysisSettings& chosen) {
-  std::printf("\n%s threshold %.2f whitening %s compression %s gap %.2f s offset %+.1f ms\n", chosen.method.c_str(),
-              chosen.threshold, chosen.adaptiveWhitening ? (*chosen.adaptiveWhitening ? "on" : "off") : "default",
-              chosen.compression ? std::to_string(*chosen.compression).c_str() : "default", chosen.minimumGap,
-              chosen.timeOffset * 1000);
-  std::printf("%-18s %5s %5s | %6s %6s %6s | %6s | %8s | %7s | %6s %6s\n", "song", "truth", "found", "P50", "R50",
-              "F50", "F25", "offset", "gap", "bpm", "true");
-  for (const Loaded& song : songs) {
-    const auto result = aa::AnalyzeMono(song.mono, song.rate, chosen, true);
-    const auto t = Times(result.onsets);
-    const OnsetScore a = ScoreOnsets(song.entry.onsets, t, 0.050), b = ScoreOnsets(song.entry.onsets, t, 0.025);
-    std::printf("%-18s %5d %5d | %6.3f %6.3f %6.3f | %6.3f | %+6.1fms | %5.0fms | %6.2f %6.2f\n", song.entry.name.c_str(),
-                a.truth, a.detected, a.precision, a.recall, a.fMeasure, b.fMeasure, a.meanOffset * 1000,
-                SmallestGap(t) * 1000, result.tempo, song.entry.bpm);
-    if (std::getenv("ONSETCORPUS_MISSES")) {  // the truth onsets no detection came near
-      for (double truth : song.entry.onsets) {
-        const bool hit = std::any_of(t.begin(), t.end(), [&](double d) { return std::abs(d - truth) <= 0.05; });
-        if (!hit) std::printf("    missed %.3f\n", truth);
-      }
+    std::printf("\n%s threshold %.2f whitening %s compression %s gap %.2f s offset %+.1f ms\n",
+                chosen.method.c_str(), chosen.threshold,
+                chosen.adaptiveWhitening ? (*chosen.adaptiveWhitening ? "on" : "off") : "default",
+                chosen.compression ? std::to_string(*chosen.compression).c_str() : "default",
+                chosen.minimumGap, chosen.timeOffset * 1000);
+    std::printf("%-18s %5s %5s | %6s %6s %6s | %6s | %8s | %7s | %6s %6s\n", "song", "truth", "found", "P50",
+                "R50", "F50", "F25", "offset", "gap", "bpm", "true");
+    for (const Loaded& song : songs) {
+        const auto result = aa::AnalyzeMono(song.mono, song.rate, chosen, true);
+        const auto t = Times(result.onsets);
+        const OnsetScore a = ScoreOnsets(song.entry.onsets, t, 0.050),
+                         b = ScoreOnsets(song.entry.onsets, t, 0.025);
+        std::printf("%-18s %5d %5d | %6.3f %6.3f %6.3f | %6.3f | %+6.1fms | %5.0fms | %6.2f %6.2f\n",
+                    song.entry.name.c_str(), a.truth, a.detected, a.precision, a.recall, a.fMeasure,
+                    b.fMeasure, a.meanOffset * 1000, SmallestGap(t) * 1000, result.tempo, song.entry.bpm);
+        if (std::getenv("ONSETCORPUS_MISSES")) {  // the truth onsets no detection came near
+            for (double truth : song.entry.onsets) {
+                const bool hit =
+                    std::any_of(t.begin(), t.end(), [&](double d) { return std::abs(d - truth) <= 0.05; });
+                if (!hit) std::printf("    missed %.3f\n", truth);
+            }
+        }
     }
-  }
-  return 0;
+    return 0;
 }
 
 int Measure(const std::string& dir, bool wav) {
-  const std::vector<Loaded> songs = LoadCorpus(dir, wav);
-  if (songs.empty()) return 1;
-  const char* methods[] = {"energy", "hfc", "complex", "phase", "wphase", "specdiff", "kl", "mkl", "specflux"};
-  const float thresholds[] = {0.05f, 0.1f, 0.15f, 0.2f, 0.3f, 0.4f, 0.5f, 0.7f, 1.0f};
-  std::printf("%-9s %5s | %7s %7s | %7s %7s | %8s\n", "method", "thr", "F50all", "F50min", "F25all", "F25min", "offset");
-  for (const char* method : methods) {
-    for (float threshold : thresholds) {
-      aa::AnalysisSettings s;
-      s.method = method;
-      s.threshold = threshold;
-      s.timeOffset = 0.0f;  // each method's own delay shows in the offset column
-      s.adaptiveWhitening.reset();  // and each its aubio defaults
-      s.compression.reset();
-      std::vector<OnsetScore> s50, s25;
-      double min50 = 1, min25 = 1;
-      for (const Loaded& song : songs) {
-        const auto result = aa::AnalyzeMono(song.mono, song.rate, s, false);
-        const auto t = Times(result.onsets);
-        s50.push_back(ScoreOnsets(song.entry.onsets, t, 0.050));
-        s25.push_back(ScoreOnsets(song.entry.onsets, t, 0.025));
-        min50 = std::min(min50, s50.back().fMeasure);
-        min25 = std::min(min25, s25.back().fMeasure);
-      }
-      const OnsetScore p50 = Pool(s50), p25 = Pool(s25);
-      std::printf("%-9s %5.2f | %7.3f %7.3f | %7.3f %7.3f | %+7.1fms\n", method, threshold, p50.fMeasure, min50,
-                  p25.fMeasure, min25, p50.meanOffset * 1000);
+    const std::vector<Loaded> songs = LoadCorpus(dir, wav);
+    if (songs.empty()) return 1;
+    const char* methods[] = {"energy",   "hfc", "complex", "phase",   "wphase",
+                             "specdiff", "kl",  "mkl",     "specflux"};
+    const float thresholds[] = {0.05f, 0.1f, 0.15f, 0.2f, 0.3f, 0.4f, 0.5f, 0.7f, 1.0f};
+    std::printf("%-9s %5s | %7s %7s | %7s %7s | %8s\n", "method", "thr", "F50all", "F50min", "F25all",
+                "F25min", "offset");
+    for (const char* method : methods) {
+        for (float threshold : thresholds) {
+            aa::AnalysisSettings s;
+            s.method = method;
+            s.threshold = threshold;
+            s.timeOffset = 0.0f;          // each method's own delay shows in the offset column
+            s.adaptiveWhitening.reset();  // and each its aubio defaults
+            s.compression.reset();
+            std::vector<OnsetScore> s50, s25;
+            double min50 = 1, min25 = 1;
+            for (const Loaded& song : songs) {
+                const auto result = aa::AnalyzeMono(song.mono, song.rate, s, false);
+                const auto t = Times(result.onsets);
+                s50.push_back(ScoreOnsets(song.entry.onsets, t, 0.050));
+                s25.push_back(ScoreOnsets(song.entry.onsets, t, 0.025));
+                min50 = std::min(min50, s50.back().fMeasure);
+                min25 = std::min(min25, s25.back().fMeasure);
+            }
+            const OnsetScore p50 = Pool(s50), p25 = Pool(s25);
+            std::printf("%-9s %5.2f | %7.3f %7.3f | %7.3f %7.3f | %+7.1fms\n", method, threshold,
+                        p50.fMeasure, min50, p25.fMeasure, min25, p50.meanOffset * 1000);
+        }
     }
-  }
-  return Check(songs, aa::AnalysisSettings{});
+    return Check(songs, aa::AnalysisSettings{});
 }
 
 // A full arrangement from the song maker ("seconds part note velocity" lines): how many
 // detections sit on some note-on (precision), how many distinct note-on times are found.
 int FullSong(const std::string& onsetList, const std::string& mp3, const aa::AnalysisSettings& settings) {
-  std::vector<double> truth;
-  if (FILE* f = std::fopen(onsetList.c_str(), "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-      double t = 0;
-      if (line[0] != '#' && std::sscanf(line, "%lf", &t) == 1) truth.push_back(t);
+    std::vector<double> truth;
+    if (FILE* f = std::fopen(onsetList.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            double t = 0;
+            if (line[0] != '#' && std::sscanf(line, "%lf", &t) == 1) truth.push_back(t);
+        }
+        std::fclose(f);
     }
-    std::fclose(f);
-  }
-  std::sort(truth.begin(), truth.end());
-  truth.erase(std::unique(truth.begin(), truth.end(), [](double a, double b) { return b - a < 0.001; }), truth.end());
-  const auto decoded = engine::audio::DecodeMp3File(mp3);
-  if (!decoded.Ok() || truth.empty()) {
-    std::fprintf(stderr, "%s: %s\n", mp3.c_str(), decoded.Ok() ? "no onsets listed" : decoded.error.c_str());
-    return 1;
-  }
-  const auto result = aa::AnalyzeMono(aa::MixToMono(decoded.clip->samples, decoded.clip->channels), decoded.clip->sampleRate, settings);
-  const auto found = Times(result.onsets);
-  auto near = [&](double t, double tol) {
-    auto it = std::lower_bound(truth.begin(), truth.end(), t - tol);
-    return it != truth.end() && *it <= t + tol;
-  };
-  int on50 = 0, on25 = 0;
-  for (double t : found) {
-    on50 += near(t, 0.050);
-    on25 += near(t, 0.025);
-  }
-  if (std::getenv("ONSETCORPUS_MISSES")) {  // detections on no note, with the nearest note-on
+    std::sort(truth.begin(), truth.end());
+    truth.erase(std::unique(truth.begin(), truth.end(), [](double a, double b) { return b - a < 0.001; }),
+                truth.end());
+    const auto decoded = engine::audio::DecodeMp3File(mp3);
+    if (!decoded.Ok() || truth.empty()) {
+        std::fprintf(stderr, "%s: %s\n", mp3.c_str(),
+                     decoded.Ok() ? "no onsets listed" : decoded.error.c_str());
+        return 1;
+    }
+    const auto result = aa::AnalyzeMono(aa::MixToMono(decoded.clip->samples, decoded.clip->channels),
+                                        decoded.clip->sampleRate, settings);
+    const auto found = Times(result.onsets);
+    auto near = [&](double t, double tol) {
+        auto it = std::lower_bound(truth.begin(), truth.end(), t - tol);
+        return it != truth.end() && *it <= t + tol;
+    };
+    int on50 = 0, on25 = 0;
     for (double t : found) {
-      if (near(t, 0.050)) continue;
-      auto it = std::lower_bound(truth.begin(), truth.end(), t);
-      double best = 1e9;
-      if (it != truth.end()) best = *it - t;
-      if (it != truth.begin() && std::abs(*(it - 1) - t) < std::abs(best)) best = *(it - 1) - t;
-      std::printf("    extra %.3f (nearest note %+.0f ms)\n", t, best * 1000);
+        on50 += near(t, 0.050);
+        on25 += near(t, 0.025);
     }
-  }
-  const OnsetScore score = ScoreOnsets(truth, found, 0.050);
-  std::printf("%-20s notes %5zu found %5zu | on a note: %.3f (50 ms) %.3f (25 ms) | recall %.3f | gap %3.0f ms | bpm %.2f\n",
-              std::filesystem::path(mp3).stem().c_str(), truth.size(), found.size(), found.empty() ? 0.0 : double(on50) / found.size(),
-              found.empty() ? 0.0 : double(on25) / found.size(), score.recall, SmallestGap(found) * 1000, result.tempo);
-  return 0;
+    if (std::getenv("ONSETCORPUS_MISSES")) {  // detections on no note, with the nearest note-on
+        for (double t : found) {
+            if (near(t, 0.050)) continue;
+            auto it = std::lower_bound(truth.begin(), truth.end(), t);
+            double best = 1e9;
+            if (it != truth.end()) best = *it - t;
+            if (it != truth.begin() && std::abs(*(it - 1) - t) < std::abs(best)) best = *(it - 1) - t;
+            std::printf("    extra %.3f (nearest note %+.0f ms)\n", t, best * 1000);
+        }
+    }
+    const OnsetScore score = ScoreOnsets(truth, found, 0.050);
+    std::printf(
+        "%-20s notes %5zu found %5zu | on a note: %.3f (50 ms) %.3f (25 ms) | recall %.3f | gap %3.0f ms | "
+        "bpm %.2f\n",
+        std::filesystem::path(mp3).stem().c_str(), truth.size(), found.size(),
+        found.empty() ? 0.0 : double(on50) / found.size(), found.empty() ? 0.0 : double(on25) / found.size(),
+        score.recall, SmallestGap(found) * 1000, result.tempo);
+    return 0;
 }
 
 int LongSong(const std::string& mp3, double seconds) {
-  namespace fs = std::filesystem;
-  const fs::path stem = fs::path(mp3).replace_extension();
-  fs::create_directories(stem.parent_path().empty() ? "." : stem.parent_path());
-  Song song = PadsUnderPercussionSong(seconds, 7);
-  song.name = stem.filename().string();
-  const std::vector<std::uint8_t> midi = song.Midi();
-  const std::string mid = stem.string() + ".mid";
-  if (FILE* f = std::fopen(mid.c_str(), "wb")) {
-    std::fwrite(midi.data(), 1, midi.size(), f);
-    std::fclose(f);
-  }
-  std::string error;
-  if (!RenderSong(mid, stem.string(), song.LengthSeconds() + 2.0, {}, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+    namespace fs = std::filesystem;
+    const fs::path stem = fs::path(mp3).replace_extension();
+    fs::create_directories(stem.parent_path().empty() ? "." : stem.parent_path());
+    Song song = PadsUnderPercussionSong(seconds, 7);
+    song.name = stem.filename().string();
+    const std::vector<std::uint8_t> midi = song.Midi();
+    const std::string mid = stem.string() + ".mid";
+    if (FILE* f = std::fopen(mid.c_str(), "wb")) {
+        std::fwrite(midi.data(), 1, midi.size(), f);
+        std::fclose(f);
+    }
+    std::string error;
+    if (!RenderSong(mid, stem.string(), song.LengthSeconds() + 2.0, {}, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 2 && args[0] == "make") {
-    RenderOptions options;
-    const double seconds = args.size() > 2 ? std::stod(args[2]) : 40.0;
-    if (args.size() > 3) options.bitrate = std::stoi(args[3]);
-    options.mono = args.size() > 4 && args[4] == "mono";
-    const std::uint32_t seed = args.size() > 5 ? static_cast<std::uint32_t>(std::stoul(args[5])) : 0;
-    std::string error;
-    if (!MakeCorpus(args[1], seconds, options, args.size() > 4 && args[4] != "keep", seed, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "make") {
+        RenderOptions options;
+        const double seconds = args.size() > 2 ? std::stod(args[2]) : 40.0;
+        if (args.size() > 3) options.bitrate = std::stoi(args[3]);
+        options.mono = args.size() > 4 && args[4] == "mono";
+        const std::uint32_t seed = args.size() > 5 ? static_cast<std::uint32_t>(std::stoul(args[5])) : 0;
+        std::string error;
+        if (!MakeCorpus(args[1], seconds, options, args.size() > 4 && args[4] != "keep", seed, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
-    return 0;
-  }
-  if (args.size() >= 2 && args[0] == "measure") return Measure(args[1], args.size() > 2 && args[2] == "wav");
-  if (args.size() >= 2 && args[0] == "check") {
-    aa::AnalysisSettings s;
-    if (args.size() > 2) s.method = args[2];
-    if (args.size() > 3) s.threshold = std::stof(args[3]);
-    if (args.size() > 4) {
-      if (args[4] == "default") s.adaptiveWhitening.reset(); else s.adaptiveWhitening = args[4] == "1";
+    if (args.size() >= 2 && args[0] == "measure")
+        return Measure(args[1], args.size() > 2 && args[2] == "wav");
+    if (args.size() >= 2 && args[0] == "check") {
+        aa::AnalysisSettings s;
+        if (args.size() > 2) s.method = args[2];
+        if (args.size() > 3) s.threshold = std::stof(args[3]);
+        if (args.size() > 4) {
+            if (args[4] == "default")
+                s.adaptiveWhitening.reset();
+            else
+                s.adaptiveWhitening = args[4] == "1";
+        }
+        if (args.size() > 5) {
+            if (args[5] == "default")
+                s.compression.reset();
+            else
+                s.compression = std::stof(args[5]);
+        }
+        if (args.size() > 6) s.windowSize = std::stoi(args[6]);
+        if (args.size() > 7) s.hopSize = std::stoi(args[7]);
+        const auto songs = LoadCorpus(args[1], false);
+        return songs.empty() ? 1 : Check(songs, s);
     }
-    if (args.size() > 5) {
-      if (args[5] == "default") s.compression.reset(); else s.compression = std::stof(args[5]);
+    if (args.size() >= 3 && args[0] == "fullsong") {
+        aa::AnalysisSettings s;
+        if (args.size() > 3) s.threshold = std::stof(args[3]);
+        if (args.size() > 4) {  // another method, at aubio's defaults
+            s.method = args[4];
+            s.adaptiveWhitening.reset();
+            s.compression.reset();
+            s.timeOffset = 0.0f;
+        }
+        return FullSong(args[1], args[2], s);
     }
-    if (args.size() > 6) s.windowSize = std::stoi(args[6]);
-    if (args.size() > 7) s.hopSize = std::stoi(args[7]);
-    const auto songs = LoadCorpus(args[1], false);
-    return songs.empty() ? 1 : Check(songs, s);
-  }
-  if (args.size() >= 3 && args[0] == "fullsong") {
-    aa::AnalysisSettings s;
-    if (args.size() > 3) s.threshold = std::stof(args[3]);
-    if (args.size() > 4) {  // another method, at aubio's defaults
-      s.method = args[4];
-      s.adaptiveWhitening.reset();
-      s.compression.reset();
-      s.timeOffset = 0.0f;
-    }
-    return FullSong(args[1], args[2], s);
-  }
-  if (args.size() >= 3 && args[0] == "tune") return Tune(args[1], args[2], args.size() > 3 ? std::stoi(args[3]) : 256);
-  if (args.size() == 3 && args[0] == "song") return LongSong(args[1], std::stod(args[2]));
-  std::fprintf(stderr, "usage: onsetcorpus make <dir> [seconds] [bitrate] [mono|stereo|keep] [seed] | measure <dir> [wav] | song <file.mp3> <seconds>\n");
-  return 2;
+    if (args.size() >= 3 && args[0] == "tune")
+        return Tune(args[1], args[2], args.size() > 3 ? std::stoi(args[3]) : 256);
+    if (args.size() == 3 && args[0] == "song") return LongSong(args[1], std::stod(args[2]));
+    std::fprintf(stderr,
+                 "usage: onsetcorpus make <dir> [seconds] [bitrate] [mono|stereo|keep] [seed] | measure "
+                 "<dir> [wav] | song <file.mp3> <seconds>\n");
+    return 2;
 }

@@ -10,12 +10,18 @@ enum class SectionKind : std::uint8_t { Intro, Verse, Build, Drop, Break, Outro 
 
 constexpr const char* SectionName(SectionKind kind) {
     switch (kind) {
-        case SectionKind::Intro: return "Intro";
-        case SectionKind::Verse: return "Verse";
-        case SectionKind::Build: return "Build";
-        case SectionKind::Drop: return "Drop";
-        case SectionKind::Break: return "Break";
-        case SectionKind::Outro: return "Outro";
+        case SectionKind::Intro:
+            return "Intro";
+        case SectionKind::Verse:
+            return "Verse";
+        case SectionKind::Build:
+            return "Build";
+        case SectionKind::Drop:
+            return "Drop";
+        case SectionKind::Break:
+            return "Break";
+        case SectionKind::Outro:
+            return "Outro";
     }
     return "Verse";
 }

@@ -71,8 +71,9 @@ bool MakeSong(const SongPlan& plan, const Destinations& d, bool withAudio, const
             error = render.error;
             ok = false;
         } else {
-            std::printf("songmaker: %s: rendered at %.1f LUFS, levelled by %+.1f dB, peaks limited by %.1f dB\n",
-                        plan.fileName.c_str(), render.inputLufs, render.gainDb, render.limitedDb);
+            std::printf(
+                "songmaker: %s: rendered at %.1f LUFS, levelled by %+.1f dB, peaks limited by %.1f dB\n",
+                plan.fileName.c_str(), render.inputLufs, render.gainDb, render.limitedDb);
         }
         if (ok) {
             std::ifstream in(targets.front(), std::ios::binary);

@@ -12,8 +12,8 @@
 namespace Lumetra::ContentReader {
 
 struct MidiParseResult {
-  std::optional<MidiFile> file;  // set on success
-  std::string error;             // set on failure, one sentence
+    std::optional<MidiFile> file;  // set on success
+    std::string error;             // set on failure, one sentence
 };
 
 // Event times are left in ticks (sampleTime stays 0); see TempoMap for seconds.

@@ -16,6 +16,7 @@ Quality AutoChooseQuality::ForMemory(int mb) {
 Quality AutoChooseQuality::Operate() {
     int mb = engine::Platform::GraphicsMemorySize();
     Quality q = ForMemory(mb);
-    engine::log::Info(fmt::format("This device has {0} graphics memory -> {1}", mb, Ravlune::Utils::QualityName(q)));
+    engine::log::Info(
+        fmt::format("This device has {0} graphics memory -> {1}", mb, Ravlune::Utils::QualityName(q)));
     return q;
 }

@@ -15,7 +15,8 @@ ENGINE_REGISTER_COMPONENT(Bootstrap)
 namespace {
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 }  // namespace
@@ -55,8 +56,9 @@ void Bootstrap::LoadServiceConfigurations() {
 std::vector<const ServiceType*> Bootstrap::CreationOrder(const std::vector<ServiceType>& types) {
     std::vector<const ServiceType*> order;
     for (const auto& t : types) order.push_back(&t);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const ServiceType* a, const ServiceType* b) { return a->inject.Order < b->inject.Order; });
+    std::stable_sort(order.begin(), order.end(), [](const ServiceType* a, const ServiceType* b) {
+        return a->inject.Order < b->inject.Order;
+    });
     return order;
 }
 

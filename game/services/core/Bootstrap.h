@@ -18,7 +18,7 @@ struct ServiceConfiguration {
 };
 
 struct ServiceConfigurations {
-    bool hasArray = false;   // false when the list is missing: every package counts as on
+    bool hasArray = false;  // false when the list is missing: every package counts as on
     std::vector<ServiceConfiguration> configs;
     // Parses {"configs": [{"name": ..., "enable": ...}]}; a missing "configs" is an empty array.
     static ServiceConfigurations Parse(const std::string& json);
@@ -33,8 +33,8 @@ public:
     ServiceConfigurations serviceConfigurations;
 
     struct Service {
-        engine::Ref<engine::Component> component;   // a component service ...
-        std::shared_ptr<ServiceObject> plain;        // ... or a plain one
+        engine::Ref<engine::Component> component;  // a component service ...
+        std::shared_ptr<ServiceObject> plain;      // ... or a plain one
         template <class T>
         T* As() const {
             if (plain) return dynamic_cast<T*>(plain.get());
@@ -44,7 +44,9 @@ public:
     };
     std::vector<Service> m_Services;
 
-    static void DeclareFields(engine::FieldList<Bootstrap>& f) { f.Add("dontDestroyObjects", &Bootstrap::dontDestroyObjects); }
+    static void DeclareFields(engine::FieldList<Bootstrap>& f) {
+        f.Add("dontDestroyObjects", &Bootstrap::dontDestroyObjects);
+    }
 
     template <class T>
     static T* GetService() {

@@ -32,9 +32,9 @@ struct InjectServiceAttribute {
 };
 
 struct ServiceType {
-    std::string name;                     // the type's name, as logged ("Inject " + name)
+    std::string name;  // the type's name, as logged ("Inject " + name)
     InjectServiceAttribute inject;
-    bool startupMark = false;             // carries the start-up mark
+    bool startupMark = false;  // carries the start-up mark
     bool isComponent = true;
     const engine::TypeInfo* componentType = nullptr;
     std::function<std::unique_ptr<ServiceObject>()> createPlain;

@@ -9,44 +9,48 @@
 namespace sdk::audioanalysis {
 
 std::vector<float> MixToMono(std::span<const float> interleaved, int channels) {
-  if (channels <= 1) return {interleaved.begin(), interleaved.end()};
-  const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
-  std::vector<float> mono(frames);
-  const float scale = 1.0f / static_cast<float>(channels);
-  for (std::size_t f = 0; f < frames; ++f) {
-    float sum = 0.0f;
-    for (int c = 0; c < channels; ++c) sum += interleaved[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
-    mono[f] = sum * scale;
-  }
-  return mono;
+    if (channels <= 1) return {interleaved.begin(), interleaved.end()};
+    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
+    std::vector<float> mono(frames);
+    const float scale = 1.0f / static_cast<float>(channels);
+    for (std::size_t f = 0; f < frames; ++f) {
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            sum += interleaved[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+        mono[f] = sum * scale;
+    }
+    return mono;
 }
 
 std::vector<std::size_t> AnalysisBlocks(std::size_t frames, int sampleRate, float initialLength) {
-  std::vector<std::size_t> blocks;
-  if (sampleRate <= 0) return blocks;
-  const auto second = static_cast<std::size_t>(sampleRate);
-  const double initial = std::max(1.0, static_cast<double>(initialLength)) * sampleRate;
-  std::size_t block = std::isfinite(initial) && initial < static_cast<double>(frames) ? static_cast<std::size_t>(initial) : frames;
-  for (std::size_t pos = 0; pos < frames; pos += block, block = second) blocks.push_back(std::min(block, frames - pos));
-  return blocks;
+    std::vector<std::size_t> blocks;
+    if (sampleRate <= 0) return blocks;
+    const auto second = static_cast<std::size_t>(sampleRate);
+    const double initial = std::max(1.0, static_cast<double>(initialLength)) * sampleRate;
+    std::size_t block = std::isfinite(initial) && initial < static_cast<double>(frames)
+                            ? static_cast<std::size_t>(initial)
+                            : frames;
+    for (std::size_t pos = 0; pos < frames; pos += block, block = second)
+        blocks.push_back(std::min(block, frames - pos));
+    return blocks;
 }
 
 AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,
                            bool estimateTempo) {
-  AnalysisResult result;
-  OnsetDetector detector(settings, sampleRate);
-  if (!detector.Valid()) {
-    result.error = detector.Error();
+    AnalysisResult result;
+    OnsetDetector detector(settings, sampleRate);
+    if (!detector.Valid()) {
+        result.error = detector.Error();
+        return result;
+    }
+    detector.Feed(mono, result.onsets);
+    detector.Finish(result.onsets);
+    if (estimateTempo) {
+        TempoEstimator tempo(sampleRate);
+        tempo.Feed(mono);
+        result.tempo = tempo.Bpm();
+    }
     return result;
-  }
-  detector.Feed(mono, result.onsets);
-  detector.Finish(result.onsets);
-  if (estimateTempo) {
-    TempoEstimator tempo(sampleRate);
-    tempo.Feed(mono);
-    result.tempo = tempo.Bpm();
-  }
-  return result;
 }
 
 RhythmAnalyzer::RhythmAnalyzer(AnalysisSettings settings) : settings_(std::move(settings)) {}
@@ -54,75 +58,76 @@ RhythmAnalyzer::RhythmAnalyzer(AnalysisSettings settings) : settings_(std::move(
 RhythmAnalyzer::~RhythmAnalyzer() { Stop(); }
 
 void RhythmAnalyzer::Stop() {
-  stop_.store(true, std::memory_order_release);
-  if (worker_.joinable()) worker_.join();
-  done_.store(true, std::memory_order_release);
+    stop_.store(true, std::memory_order_release);
+    if (worker_.joinable()) worker_.join();
+    done_.store(true, std::memory_order_release);
 }
 
 std::shared_ptr<RhythmData> RhythmAnalyzer::Analyze(engine::audio::ClipPtr clip, float initialLength) {
-  Stop();
-  auto data = std::make_shared<RhythmData>();
-  stop_.store(false);
-  progress_.store(0.0f);
-  if (!clip || clip->channels <= 0 || clip->sampleRate <= 0 || clip->samples.empty()) {
-    progress_.store(1.0f);
-    done_.store(true);
-    return data;
-  }
-  done_.store(false, std::memory_order_release);
-  // The mix-down runs on the worker too: the caller is the game's main thread.
-  worker_ = std::thread([this, clip = std::move(clip), initialLength, data] {
-    if (clip->channels == 1) {
-      Run(clip->samples, clip->sampleRate, initialLength, data);  // the clip itself, no copy
-    } else {
-      const std::vector<float> mono = MixToMono(clip->samples, clip->channels);
-      Run(mono, clip->sampleRate, initialLength, data);
+    Stop();
+    auto data = std::make_shared<RhythmData>();
+    stop_.store(false);
+    progress_.store(0.0f);
+    if (!clip || clip->channels <= 0 || clip->sampleRate <= 0 || clip->samples.empty()) {
+        progress_.store(1.0f);
+        done_.store(true);
+        return data;
     }
-  });
-  return data;
+    done_.store(false, std::memory_order_release);
+    // The mix-down runs on the worker too: the caller is the game's main thread.
+    worker_ = std::thread([this, clip = std::move(clip), initialLength, data] {
+        if (clip->channels == 1) {
+            Run(clip->samples, clip->sampleRate, initialLength, data);  // the clip itself, no copy
+        } else {
+            const std::vector<float> mono = MixToMono(clip->samples, clip->channels);
+            Run(mono, clip->sampleRate, initialLength, data);
+        }
+    });
+    return data;
 }
 
-std::shared_ptr<RhythmData> RhythmAnalyzer::Analyze(std::span<const float> interleaved, int channels, int sampleRate,
-                                                    float initialLength) {
-  Stop();
-  auto data = std::make_shared<RhythmData>();
-  stop_.store(false);
-  progress_.store(0.0f);
-  if (channels <= 0 || sampleRate <= 0 || interleaved.size() < static_cast<std::size_t>(channels)) {
-    progress_.store(1.0f);
-    done_.store(true);
+std::shared_ptr<RhythmData> RhythmAnalyzer::Analyze(std::span<const float> interleaved, int channels,
+                                                    int sampleRate, float initialLength) {
+    Stop();
+    auto data = std::make_shared<RhythmData>();
+    stop_.store(false);
+    progress_.store(0.0f);
+    if (channels <= 0 || sampleRate <= 0 || interleaved.size() < static_cast<std::size_t>(channels)) {
+        progress_.store(1.0f);
+        done_.store(true);
+        return data;
+    }
+    done_.store(false, std::memory_order_release);
+    worker_ = std::thread([this, mono = MixToMono(interleaved, channels), sampleRate, initialLength, data] {
+        Run(mono, sampleRate, initialLength, data);
+    });
     return data;
-  }
-  done_.store(false, std::memory_order_release);
-  worker_ = std::thread([this, mono = MixToMono(interleaved, channels), sampleRate, initialLength, data] {
-    Run(mono, sampleRate, initialLength, data);
-  });
-  return data;
 }
 
 void RhythmAnalyzer::Run(std::span<const float> mono, int sampleRate, float initialLength,
                          const std::shared_ptr<RhythmData>& data) {
-  OnsetDetector detector(settings_, sampleRate);
-  TempoEstimator tempo(sampleRate);
-  const std::size_t total = mono.size();
-  std::vector<Onset> found;
-  std::size_t pos = 0;
-  for (const std::size_t n : AnalysisBlocks(total, sampleRate, initialLength)) {
-    if (stop_.load(std::memory_order_acquire)) break;
-    const std::span<const float> part = mono.subspan(pos, n);
-    detector.Feed(part, found);
-    tempo.Feed(part);
-    pos += n;
-    if (pos == total) detector.Finish(found);
-    data->Append(found, static_cast<float>(static_cast<double>(pos) / sampleRate));
-    found.clear();
-    progress_.store(static_cast<float>(static_cast<double>(pos) / static_cast<double>(total)), std::memory_order_release);
-  }
-  if (pos == total) {
-    data->SetTempo(static_cast<float>(tempo.Bpm()));
-    progress_.store(1.0f, std::memory_order_release);
-  }
-  done_.store(true, std::memory_order_release);
+    OnsetDetector detector(settings_, sampleRate);
+    TempoEstimator tempo(sampleRate);
+    const std::size_t total = mono.size();
+    std::vector<Onset> found;
+    std::size_t pos = 0;
+    for (const std::size_t n : AnalysisBlocks(total, sampleRate, initialLength)) {
+        if (stop_.load(std::memory_order_acquire)) break;
+        const std::span<const float> part = mono.subspan(pos, n);
+        detector.Feed(part, found);
+        tempo.Feed(part);
+        pos += n;
+        if (pos == total) detector.Finish(found);
+        data->Append(found, static_cast<float>(static_cast<double>(pos) / sampleRate));
+        found.clear();
+        progress_.store(static_cast<float>(static_cast<double>(pos) / static_cast<double>(total)),
+                        std::memory_order_release);
+    }
+    if (pos == total) {
+        data->SetTempo(static_cast<float>(tempo.Bpm()));
+        progress_.store(1.0f, std::memory_order_release);
+    }
+    done_.store(true, std::memory_order_release);
 }
 
 }  // namespace sdk::audioanalysis

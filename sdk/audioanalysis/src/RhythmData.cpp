@@ -5,42 +5,42 @@
 namespace sdk::audioanalysis {
 
 void RhythmData::GetOnsets(float start, float end, std::vector<Onset>& out) const {
-  std::lock_guard lock(mutex_);
-  auto first = std::lower_bound(onsets_.begin(), onsets_.end(), start,
-                                [](const Onset& o, float t) { return o.timestamp < t; });
-  for (auto it = first; it != onsets_.end() && it->timestamp < end; ++it) out.push_back(*it);
+    std::lock_guard lock(mutex_);
+    auto first = std::lower_bound(onsets_.begin(), onsets_.end(), start,
+                                  [](const Onset& o, float t) { return o.timestamp < t; });
+    for (auto it = first; it != onsets_.end() && it->timestamp < end; ++it) out.push_back(*it);
 }
 
 std::vector<Onset> RhythmData::GetOnsets(float start, float end) const {
-  std::vector<Onset> out;
-  GetOnsets(start, end, out);
-  return out;
+    std::vector<Onset> out;
+    GetOnsets(start, end, out);
+    return out;
 }
 
 std::size_t RhythmData::OnsetCount() const {
-  std::lock_guard lock(mutex_);
-  return onsets_.size();
+    std::lock_guard lock(mutex_);
+    return onsets_.size();
 }
 
 float RhythmData::AnalysedLength() const {
-  std::lock_guard lock(mutex_);
-  return analysedLength_;
+    std::lock_guard lock(mutex_);
+    return analysedLength_;
 }
 
 float RhythmData::Tempo() const {
-  std::lock_guard lock(mutex_);
-  return tempo_;
+    std::lock_guard lock(mutex_);
+    return tempo_;
 }
 
 void RhythmData::Append(const std::vector<Onset>& onsets, float analysedLength) {
-  std::lock_guard lock(mutex_);
-  onsets_.insert(onsets_.end(), onsets.begin(), onsets.end());
-  analysedLength_ = analysedLength;
+    std::lock_guard lock(mutex_);
+    onsets_.insert(onsets_.end(), onsets.begin(), onsets.end());
+    analysedLength_ = analysedLength;
 }
 
 void RhythmData::SetTempo(float bpm) {
-  std::lock_guard lock(mutex_);
-  tempo_ = bpm;
+    std::lock_guard lock(mutex_);
+    tempo_ = bpm;
 }
 
 }  // namespace sdk::audioanalysis

@@ -9,10 +9,12 @@
 TEST(LevelGenerator, CommittedTemplatesAreWhatItMakes) {
     levelgen::Generated g = levelgen::GenerateAll(RAVLUNE_SOURCE_ROOT);
     EXPECT_TRUE(g.errors.empty()) << g.errors.front();
-    auto db = engine::ReadTextFile(std::string(RAVLUNE_SOURCE_ROOT) + "/resources/GameDatabase/SongCSVDatabase.csv");
+    auto db = engine::ReadTextFile(std::string(RAVLUNE_SOURCE_ROOT) +
+                                   "/resources/GameDatabase/SongCSVDatabase.csv");
     ASSERT_TRUE(db);
     std::vector<std::string> refused;
-    EXPECT_EQ(g.files.size(), levelgen::ReadDatabase(*db, refused).size() + 1) << "every song and the own-song level";
+    EXPECT_EQ(g.files.size(), levelgen::ReadDatabase(*db, refused).size() + 1)
+        << "every song and the own-song level";
     for (const auto& f : g.files) {
         auto have = engine::ReadTextFile(std::string(RAVLUNE_SOURCE_ROOT) + "/" + f.path);
         ASSERT_TRUE(have) << f.path << " is missing; run levelgen";

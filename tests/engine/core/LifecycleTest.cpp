@@ -32,8 +32,8 @@ TEST(Lifecycle, HooksRunInTheDocumentedOrder) {
     r->SetEnabled(false);
     World::Destroy(go);
     h.Step();
-    std::vector<std::string> expected = {":Awake", ":OnEnable", "a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate",
-                                         "a:OnDisable", "a:OnDestroy"};
+    std::vector<std::string> expected = {":Awake",   ":OnEnable",    "a:Start",     "a:FixedUpdate",
+                                         "a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"};
     EXPECT_EQ(Journal(), expected);
 }
 

@@ -89,14 +89,18 @@ TEST(Scenes, BrokenFilesFailWithOneClearErrorAndChangeNothing) {
         std::vector<std::string> mustMention;
     };
     const Case cases[] = {
-        {"BadType", {"scenes/BadType.json", "object 'A/B'", "component 'NoSuchThing'", "unknown component type"}},
-        {"BadField", {"scenes/BadField.json", "object 'A/B'", "component 'Recorder'", "field 'speed'", "expected a number"}},
+        {"BadType",
+         {"scenes/BadType.json", "object 'A/B'", "component 'NoSuchThing'", "unknown component type"}},
+        {"BadField",
+         {"scenes/BadField.json", "object 'A/B'", "component 'Recorder'", "field 'speed'",
+          "expected a number"}},
         {"BadRef", {"scenes/BadRef.json", "object 'A'", "field 'peer'", "A/Missing", "points nowhere"}},
         {"Missing", {"Missing", "does not exist"}},
     };
     for (const auto& c : cases) {
         std::string err = SceneManager::LoadSceneNow(c.scene);
-        for (const auto& part : c.mustMention) EXPECT_NE(err.find(part), std::string::npos) << c.scene << ": " << err;
+        for (const auto& part : c.mustMention)
+            EXPECT_NE(err.find(part), std::string::npos) << c.scene << ": " << err;
         EXPECT_EQ(SceneManager::GetActiveScene().name(), "First") << c.scene;
         EXPECT_NE(World::Find("Root"), nullptr) << c.scene;
         EXPECT_EQ(World::Find("A"), nullptr) << c.scene << " left objects behind";

@@ -12,7 +12,10 @@ std::vector<std::string>& Journal() {
 }
 
 void Recorder::DeclareFields(engine::FieldList<Recorder>& f) {
-    f.Add("label", &Recorder::label).Add("speed", &Recorder::speed).Add("keepAlive", &Recorder::keepAlive).Add("peer", &Recorder::peer);
+    f.Add("label", &Recorder::label)
+        .Add("speed", &Recorder::speed)
+        .Add("keepAlive", &Recorder::keepAlive)
+        .Add("peer", &Recorder::peer);
 }
 
 void Recorder::Awake() {

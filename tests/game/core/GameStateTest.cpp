@@ -62,8 +62,9 @@ TEST(GameState, StoredSettingsAreReadBack) {
 }
 
 TEST(GameState, QualityByGraphicsMemory) {
-    const std::pair<int, Quality> cases[] = {{512, Quality::Low},     {1023, Quality::Low},   {1024, Quality::Medium},
-                                             {1535, Quality::Medium}, {1536, Quality::High}, {8192, Quality::High}};
+    const std::pair<int, Quality> cases[] = {{512, Quality::Low},     {1023, Quality::Low},
+                                             {1024, Quality::Medium}, {1535, Quality::Medium},
+                                             {1536, Quality::High},   {8192, Quality::High}};
     for (auto [mb, q] : cases) EXPECT_EQ(AutoChooseQuality::ForMemory(mb), q) << mb;
 }
 

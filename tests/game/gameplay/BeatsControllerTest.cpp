@@ -139,7 +139,8 @@ TEST(BeatsController, ModifiersShapeTheGeneratedNotes) {
         EXPECT_LE(g[k].Speed, 6);
         EXPECT_EQ(g[k].ModifiedInto, Type::ZigZag);
         if (k > 0) EXPECT_LE(std::abs(g[k].SpawnIndex - g[k - 1].SpawnIndex), 1);
-        EXPECT_EQ(g[k].ShockLevel == Ravlune::Utils::ShockLevel::Hard, k == 10) << "step 0 marks only the first";
+        EXPECT_EQ(g[k].ShockLevel == Ravlune::Utils::ShockLevel::Hard, k == 10)
+            << "step 0 marks only the first";
     }
     EXPECT_LE(hi - lo, 4) << "a zigzag stays in its band";
     EXPECT_FLOAT_EQ(g[99].Speed, 6) << "speeds climb to their bound";

@@ -60,7 +60,8 @@ TEST(CatalogueContent, ThemePicturesExistAndFollowThePalette) {
         auto movers = theme->GetComponentsInChildren<BackgroundLayerMover>(true);
         for (auto* mover : movers)
             for (const auto& picture : mover->Appearance)
-                EXPECT_FALSE(engine::Resources::Resolve(picture, {".png"}).empty()) << item.ID << ": " << picture;
+                EXPECT_FALSE(engine::Resources::Resolve(picture, {".png"}).empty())
+                    << item.ID << ": " << picture;
         if (bg->backgroundType == BackgroundType::Art) {
             ++pictureThemes;
             EXPECT_GE(theme->GetComponentsInChildren<engine::SpriteRenderer>(true).size(), 2u) << item.ID;

@@ -26,7 +26,8 @@ struct RunParts {
 };
 RunParts LoadRun() {
     EXPECT_EQ(SceneManager::LoadSceneNow("Run"), "");
-    return {World::FindObjectOfType<GameplayController>(), World::FindObjectOfType<GameplayModel>(), Persistent::Game()};
+    return {World::FindObjectOfType<GameplayController>(), World::FindObjectOfType<GameplayModel>(),
+            Persistent::Game()};
 }
 }  // namespace
 
@@ -71,7 +72,8 @@ TEST(RunRules, AnEndlessReviveGivesThreeLivesAndARevivedDeathEndsTheGame) {
 
     // The revived run: its death goes straight to the game over, and the revive is used up.
     ASSERT_EQ(SceneManager::LoadSceneNow("Run"), "");
-    r = {World::FindObjectOfType<GameplayController>(), World::FindObjectOfType<GameplayModel>(), Persistent::Game()};
+    r = {World::FindObjectOfType<GameplayController>(), World::FindObjectOfType<GameplayModel>(),
+         Persistent::Game()};
     r.gm->IsRevived = true;
     r.model->Life = 1;
     r.controller->OnDamaged(false);

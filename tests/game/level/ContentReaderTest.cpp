@@ -59,7 +59,8 @@ TEST(ContentReader, LoadsTheChartOfADownloadedSongAndLogsIt) {
     ContentReader* r = MakeReader();
     log::StartCapture();
     bool loaded = false;
-    r->LoadLevel("song", [&] { loaded = true; }, [](std::string e) { FAIL() << e; }, false);
+    r->LoadLevel(
+        "song", [&] { loaded = true; }, [](std::string e) { FAIL() << e; }, false);
     ASSERT_TRUE(loaded);
     ASSERT_EQ(r->LevelData().size(), 3u);
     EXPECT_FLOAT_EQ(r->LevelData()[0].timeAppear, 0.5f);
@@ -78,7 +79,8 @@ TEST(ContentReader, AnEmptyChartIsAnEmptyLevelWithItsTempo) {
     ContentReader* r = MakeReader();
     r->LevelData().push_back({});
     bool loaded = false;
-    r->LoadLevel("empty", [&] { loaded = true; }, [](std::string e) { FAIL() << e; }, false);
+    r->LoadLevel(
+        "empty", [&] { loaded = true; }, [](std::string e) { FAIL() << e; }, false);
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(r->LevelData().empty());
     EXPECT_FLOAT_EQ(r->Tempo(), 96);
@@ -88,30 +90,35 @@ TEST(ContentReader, MissingChartsAndBadCharts) {
     testkit::Harness h(Options());
     ContentReader* r = MakeReader();
     WriteChart(Platform::PersistentDataPath() + "/first.bin", {1});
-    r->LoadLevel("first", [] {}, [](std::string) {}, false);
+    r->LoadLevel(
+        "first", [] {}, [](std::string) {}, false);
     ASSERT_EQ(r->LevelData().size(), 1u);
 
     std::string error;
     bool loaded = false;
-    r->LoadLevel("never-downloaded", [&] { loaded = true; }, [&](std::string e) { error = e; }, false);
+    r->LoadLevel(
+        "never-downloaded", [&] { loaded = true; }, [&](std::string e) { error = e; }, false);
     EXPECT_EQ(error, "Data does not exist");
     EXPECT_FALSE(loaded);
 
     // A local song without any chart keeps the previous level and tempo.
-    r->LoadLevel("no-chart-anywhere", [&] { loaded = true; }, [&](std::string e) { error = e; }, true);
+    r->LoadLevel(
+        "no-chart-anywhere", [&] { loaded = true; }, [&](std::string e) { error = e; }, true);
     EXPECT_TRUE(loaded);
     EXPECT_EQ(r->LevelData().size(), 1u);
     EXPECT_FLOAT_EQ(r->Tempo(), 120);
 
     // A name from content never reaches outside the data folder.
     error.clear();
-    r->LoadLevel("../first", [] {}, [&](std::string e) { error = e; }, false);
+    r->LoadLevel(
+        "../first", [] {}, [&](std::string e) { error = e; }, false);
     EXPECT_EQ(error, "Data does not exist");
 
     { std::ofstream(Platform::PersistentDataPath() + "/broken.bin") << "MThd nonsense"; }
     log::StartCapture();
     error.clear();
-    r->LoadLevel("broken", [] { FAIL(); }, [&](std::string e) { error = e; }, false);
+    r->LoadLevel(
+        "broken", [] { FAIL(); }, [&](std::string e) { error = e; }, false);
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(log::CapturedContains(error)) << "the library's message is logged as it is";
     EXPECT_EQ(r->LevelData().size(), 1u);
@@ -121,7 +128,8 @@ TEST(ContentReader, LocalSongsFindTheirChartInTheResources) {
     testkit::Harness h(Options());
     ContentReader* r = MakeReader();
     bool loaded = false;
-    r->LoadLevel("firstlight", [&] { loaded = true; }, [](std::string e) { FAIL() << e; }, true);
+    r->LoadLevel(
+        "firstlight", [&] { loaded = true; }, [](std::string e) { FAIL() << e; }, true);
     EXPECT_TRUE(loaded);
     EXPECT_GT(r->LevelData().size(), 10u);
     EXPECT_GT(r->Tempo(), 0);
@@ -141,7 +149,8 @@ TEST(ContentReader, AnalysisBuildsTheLevelAndAChartReplacesIt) {
         }
     std::vector<float> progress;
     bool done = false;
-    r->AnalyzeSong(Clip(pcm), [&](float p) { progress.push_back(p); }, [&] { done = true; });
+    r->AnalyzeSong(
+        Clip(pcm), [&](float p) { progress.push_back(p); }, [&] { done = true; });
     ASSERT_TRUE(StepUntilDone(h, done));
     ASSERT_EQ(r->LevelData().size(), 4u);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(r->LevelData()[k].timeAppear, 0.5 + 0.5 * k, 0.03);
@@ -149,7 +158,8 @@ TEST(ContentReader, AnalysisBuildsTheLevelAndAChartReplacesIt) {
     EXPECT_FLOAT_EQ(r->Tempo(), 0) << "an analysis leaves the chart tempo alone";
 
     WriteChart(Platform::PersistentDataPath() + "/after.bin", {3});
-    r->LoadLevel("after", [] {}, [](std::string e) { FAIL() << e; }, false);
+    r->LoadLevel(
+        "after", [] {}, [](std::string e) { FAIL() << e; }, false);
     ASSERT_EQ(r->LevelData().size(), 1u) << "the list is cleared first";
 
     done = false;

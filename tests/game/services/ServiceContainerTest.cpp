@@ -47,10 +47,17 @@ TEST(ServiceContainer, CreatesServicesByOrderThenDeclaration) {
     testkit::Harness h(Options());
     log::StartCapture();
     MakeContainer(R"({"configs": []})", PlatformCode::WindowsDevelopment);
-    std::vector<std::string> expected = {"DoOnMainThread",           "IronsourceBanner",         "IronSourceInterstitial",
-                                         "IronSourceRewardedVideo",  "IronSourceService",        "FirebaseAnalyticsService",
-                                         "FirebaseMessagingService", "FirebaseRemoteConfigService", "GoogleServiceChecker",
-                                         "AppsflyerWindowsService",  "TrackCallback"};
+    std::vector<std::string> expected = {"DoOnMainThread",
+                                         "IronsourceBanner",
+                                         "IronSourceInterstitial",
+                                         "IronSourceRewardedVideo",
+                                         "IronSourceService",
+                                         "FirebaseAnalyticsService",
+                                         "FirebaseMessagingService",
+                                         "FirebaseRemoteConfigService",
+                                         "GoogleServiceChecker",
+                                         "AppsflyerWindowsService",
+                                         "TrackCallback"};
     EXPECT_EQ(InjectedNames(), expected);
     EXPECT_NE(World::Find("AppsFlyerTrackerCallbacks"), nullptr) << "the record's object name is used";
     EXPECT_NE(Bootstrap::GetService<ConfigurationService>(), nullptr) << "plain services are created too";
@@ -58,11 +65,12 @@ TEST(ServiceContainer, CreatesServicesByOrderThenDeclaration) {
 }
 
 TEST(ServiceContainer, OnePlatformGetsExactlyOneAttributionService) {
-    const std::pair<PlatformCode, const char*> cases[] = {{PlatformCode::AndroidDevice, "AppsflyerAndroidService"},
-                                                          {PlatformCode::WindowsDevelopment, "AppsflyerWindowsService"},
-                                                          {PlatformCode::IOSDevice, "AppsflyerIosService"},
-                                                          {PlatformCode::MacDevelopment, "AppsflyerMacService"},
-                                                          {PlatformCode::LinuxDesktop, nullptr}};
+    const std::pair<PlatformCode, const char*> cases[] = {
+        {PlatformCode::AndroidDevice, "AppsflyerAndroidService"},
+        {PlatformCode::WindowsDevelopment, "AppsflyerWindowsService"},
+        {PlatformCode::IOSDevice, "AppsflyerIosService"},
+        {PlatformCode::MacDevelopment, "AppsflyerMacService"},
+        {PlatformCode::LinuxDesktop, nullptr}};
     for (auto [platform, name] : cases) {
         testkit::Harness h(Options());
         log::StartCapture();
@@ -78,7 +86,8 @@ TEST(ServiceContainer, OnePlatformGetsExactlyOneAttributionService) {
 TEST(ServiceContainer, PackagesSwitchOffIgnoringCaseAndLookupsFallBack) {
     testkit::Harness h(Options());
     log::StartCapture();
-    Bootstrap* b = MakeContainer(R"({"configs": [{"name": "lumfirebase", "enable": false}]})", PlatformCode::AndroidDevice);
+    Bootstrap* b = MakeContainer(R"({"configs": [{"name": "lumfirebase", "enable": false}]})",
+                                 PlatformCode::AndroidDevice);
     for (auto& n : InjectedNames()) EXPECT_EQ(n.find("Firebase"), std::string::npos) << n;
     EXPECT_NE(dynamic_cast<AppsflyerAndroidService*>(Bootstrap::GetService<IAnalytics>()), nullptr)
         << "analytics look-ups find the attribution service";

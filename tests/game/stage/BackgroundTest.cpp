@@ -101,7 +101,8 @@ TEST(LayerMover, ALaterCrossFadeWinsAndKeepsItsPicture) {
     auto* go = engine::World::CreateGameObject("Layer");
     auto* main = go->AddComponent<engine::SpriteRenderer>();
     main->sprite = "Textures/A";
-    auto* buffer = engine::World::CreateGameObject("Buffer", &go->transform)->AddComponent<engine::SpriteRenderer>();
+    auto* buffer =
+        engine::World::CreateGameObject("Buffer", &go->transform)->AddComponent<engine::SpriteRenderer>();
     auto* mover = go->AddComponent<BackgroundLayerMover>();
     mover->Appearance = {"Textures/A", "Textures/B", "Textures/C"};
     w.Step(1);

@@ -1,7 +1,6 @@
 // Trails and the laser warning; drags in a scene without a gameplay controller.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -62,7 +61,8 @@ TEST(StaticTrail, LineTapersAndFadesTowardsItsTail) {
         ASSERT_TRUE(painter.ReadPixels(px));
         auto column = [&](float worldX, int channel) {
             int x = static_cast<int>(cam->WorldToPixel({worldX, 0}).x), lit = 0;
-            for (int y = 0; y < 960; ++y) lit += px[(static_cast<std::size_t>(y) * 540 + x) * 4 + channel] > 40;
+            for (int y = 0; y < 960; ++y)
+                lit += px[(static_cast<std::size_t>(y) * 540 + x) * 4 + channel] > 40;
             return lit;
         };
         const float ppu = cam->PixelsPerUnit();

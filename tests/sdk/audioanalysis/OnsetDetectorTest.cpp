@@ -9,66 +9,71 @@ using analysistest::Clicks;
 using analysistest::kRate;
 
 TEST(OnsetDetector, FindsClicksOnTheirTimes) {
-  const std::vector<double> times = {0.5, 0.9, 1.6, 1.85, 2.5};
-  const auto result = aa::AnalyzeMono(Clicks(times, 3.0), kRate, {}, false);
-  ASSERT_TRUE(result.error.empty());
-  ASSERT_EQ(result.onsets.size(), times.size());
-  for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(result.onsets[i].timestamp, times[i], 0.012) << i;
-  for (const aa::Onset& o : result.onsets) EXPECT_GT(o.strength, 0.0f);
+    const std::vector<double> times = {0.5, 0.9, 1.6, 1.85, 2.5};
+    const auto result = aa::AnalyzeMono(Clicks(times, 3.0), kRate, {}, false);
+    ASSERT_TRUE(result.error.empty());
+    ASSERT_EQ(result.onsets.size(), times.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(result.onsets[i].timestamp, times[i], 0.012) << i;
+    for (const aa::Onset& o : result.onsets) EXPECT_GT(o.strength, 0.0f);
 }
 
 TEST(OnsetDetector, NeverReportsOnsetsCloserThanTheGap) {
-  std::vector<double> burst;
-  for (double t = 0.3; t < 2.0; t += 0.04) burst.push_back(t);  // a roll of 25 clicks a second
-  aa::AnalysisSettings settings;
-  settings.minimumGap = 0.15f;
-  const auto result = aa::AnalyzeMono(Clicks(burst, 2.5), kRate, settings, false);
-  ASSERT_GE(result.onsets.size(), 5u);
-  for (std::size_t i = 1; i < result.onsets.size(); ++i)
-    EXPECT_GE(result.onsets[i].timestamp - result.onsets[i - 1].timestamp, 0.15f - 1e-4f);
+    std::vector<double> burst;
+    for (double t = 0.3; t < 2.0; t += 0.04) burst.push_back(t);  // a roll of 25 clicks a second
+    aa::AnalysisSettings settings;
+    settings.minimumGap = 0.15f;
+    const auto result = aa::AnalyzeMono(Clicks(burst, 2.5), kRate, settings, false);
+    ASSERT_GE(result.onsets.size(), 5u);
+    for (std::size_t i = 1; i < result.onsets.size(); ++i)
+        EXPECT_GE(result.onsets[i].timestamp - result.onsets[i - 1].timestamp, 0.15f - 1e-4f);
 }
 
 TEST(OnsetDetector, SilenceAndQuietNoiseHaveNoOnsets) {
-  EXPECT_TRUE(aa::AnalyzeMono(std::vector<float>(kRate * 2, 0.0f), kRate, {}, false).onsets.empty());
-  std::vector<float> hiss = Clicks({0.0}, 2.0, 0.0f);
-  std::uint32_t state = 7;
-  for (float& s : hiss) {
-    state = state * 1664525u + 1013904223u;
-    s = 0.001f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);  // -60 dBFS, under the silence gate
-  }
-  EXPECT_TRUE(aa::AnalyzeMono(hiss, kRate, {}, false).onsets.empty());
+    EXPECT_TRUE(aa::AnalyzeMono(std::vector<float>(kRate * 2, 0.0f), kRate, {}, false).onsets.empty());
+    std::vector<float> hiss = Clicks({0.0}, 2.0, 0.0f);
+    std::uint32_t state = 7;
+    for (float& s : hiss) {
+        state = state * 1664525u + 1013904223u;
+        s = 0.001f *
+            (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);  // -60 dBFS, under the silence gate
+    }
+    EXPECT_TRUE(aa::AnalyzeMono(hiss, kRate, {}, false).onsets.empty());
 }
 
 TEST(OnsetDetector, BlockSizesDoNotChangeTheResult) {
-  const std::vector<float> signal = Clicks({0.2, 0.7, 0.75, 1.3, 2.2, 2.9}, 3.2);
-  const auto whole = aa::AnalyzeMono(signal, kRate, {}, false).onsets;
-  for (std::size_t block : {1u, 100u, 257u, 4096u}) {
-    aa::OnsetDetector detector({}, kRate);
-    std::vector<aa::Onset> pieces;
-    for (std::size_t pos = 0; pos < signal.size(); pos += block)
-      detector.Feed(std::span(signal).subspan(pos, std::min(block, signal.size() - pos)), pieces);
-    detector.Finish(pieces);
-    ASSERT_EQ(pieces.size(), whole.size()) << block;
-    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(pieces[i].timestamp, whole[i].timestamp) << block;
-  }
+    const std::vector<float> signal = Clicks({0.2, 0.7, 0.75, 1.3, 2.2, 2.9}, 3.2);
+    const auto whole = aa::AnalyzeMono(signal, kRate, {}, false).onsets;
+    for (std::size_t block : {1u, 100u, 257u, 4096u}) {
+        aa::OnsetDetector detector({}, kRate);
+        std::vector<aa::Onset> pieces;
+        for (std::size_t pos = 0; pos < signal.size(); pos += block)
+            detector.Feed(std::span(signal).subspan(pos, std::min(block, signal.size() - pos)), pieces);
+        detector.Finish(pieces);
+        ASSERT_EQ(pieces.size(), whole.size()) << block;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            EXPECT_EQ(pieces[i].timestamp, whole[i].timestamp) << block;
+    }
 }
 
 TEST(OnsetDetector, RefusesUnknownMethodsAndSizes) {
-  aa::AnalysisSettings bad;
-  bad.method = "../../etc";
-  EXPECT_EQ(aa::AnalyzeMono(Clicks({0.5}, 1.0), kRate, bad, false).error, "unknown onset method \"../../etc\"");
-  aa::AnalysisSettings sizes;
-  sizes.hopSize = 2048;  // larger than the window
-  EXPECT_FALSE(aa::OnsetDetector(sizes, kRate).Valid());
-  EXPECT_FALSE(aa::OnsetDetector({}, 0).Valid());
+    aa::AnalysisSettings bad;
+    bad.method = "../../etc";
+    EXPECT_EQ(aa::AnalyzeMono(Clicks({0.5}, 1.0), kRate, bad, false).error,
+              "unknown onset method \"../../etc\"");
+    aa::AnalysisSettings sizes;
+    sizes.hopSize = 2048;  // larger than the window
+    EXPECT_FALSE(aa::OnsetDetector(sizes, kRate).Valid());
+    EXPECT_FALSE(aa::OnsetDetector({}, 0).Valid());
 }
 
 TEST(OnsetDetector, EveryAubioMethodRuns) {
-  for (const char* method : {"energy", "hfc", "complex", "phase", "wphase", "specdiff", "kl", "mkl", "specflux"}) {
-    aa::AnalysisSettings settings;
-    settings.method = method;
-    const auto result = aa::AnalyzeMono(Clicks({0.5, 1.0, 1.5}, 2.0), kRate, settings, false);
-    EXPECT_TRUE(result.error.empty()) << method;
-    EXPECT_FALSE(result.onsets.empty()) << method;
-  }
+    for (const char* method :
+         {"energy", "hfc", "complex", "phase", "wphase", "specdiff", "kl", "mkl", "specflux"}) {
+        aa::AnalysisSettings settings;
+        settings.method = method;
+        const auto result = aa::AnalyzeMono(Clicks({0.5, 1.0, 1.5}, 2.0), kRate, settings, false);
+        EXPECT_TRUE(result.error.empty()) << method;
+        EXPECT_FALSE(result.onsets.empty()) << method;
+    }
 }

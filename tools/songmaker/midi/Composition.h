@@ -72,5 +72,4 @@ struct Composition {
     std::uint32_t TicksPerBar() const { return static_cast<std::uint32_t>(ticksPerQuarter) * beatsPerBar; }
 };
 
-
 }  // namespace songmaker

@@ -14,8 +14,8 @@
 namespace songmaker {
 
 double IntegratedLoudness(const std::vector<float>& interleaved, int channels, int sampleRate) {
-    ebur128_state* st = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
-                                     EBUR128_MODE_I);
+    ebur128_state* st =
+        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate), EBUR128_MODE_I);
     if (!st) return -HUGE_VAL;
     ebur128_add_frames_float(st, interleaved.data(), interleaved.size() / static_cast<std::size_t>(channels));
     double lufs = -HUGE_VAL;
@@ -29,7 +29,8 @@ double ApplyGainAndLimit(std::vector<float>& x, int channels, int sampleRate, do
     const float gain = static_cast<float>(std::pow(10.0, gainDb / 20));
     const float ceiling = static_cast<float>(std::pow(10.0, s.ceilingDb / 20));
     const std::size_t frames = x.size() / static_cast<std::size_t>(channels);
-    const std::size_t look = std::max<std::size_t>(1, static_cast<std::size_t>(s.lookAheadMs * sampleRate / 1000));
+    const std::size_t look =
+        std::max<std::size_t>(1, static_cast<std::size_t>(s.lookAheadMs * sampleRate / 1000));
     const float release = static_cast<float>(1 - std::exp(-1.0 / (s.releaseMs * sampleRate / 1000)));
     // The gain each frame needs so that it stays under the ceiling.
     std::vector<float> need(frames);

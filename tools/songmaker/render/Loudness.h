@@ -9,7 +9,7 @@ namespace songmaker {
 
 struct LevelSettings {
     double targetLufs = -14.0;
-    double ceilingDb = -1.5;      // sample peak; the MP3 encoder's overshoot stays under -1 dBFS
+    double ceilingDb = -1.5;  // sample peak; the MP3 encoder's overshoot stays under -1 dBFS
     double lookAheadMs = 5.0;
     double releaseMs = 120.0;
 };

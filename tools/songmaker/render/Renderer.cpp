@@ -17,8 +17,9 @@ RenderResult RenderToMp3(const RenderTools& tools, const std::string& midiPath, 
     const std::string log = (fs::path(workDir) / "render.log").string();
     const std::string partial = mp3Path + ".part";
 
-    const std::vector<std::string> synth = {tools.fluidsynth, "-ni", "-q", "-g", "0.6", "-O", "float", "-r",
-                                            "44100", "-F", raw, tools.soundFont, midiPath};
+    const std::vector<std::string> synth = {tools.fluidsynth, "-ni", "-q",    "-g", "0.6", "-O",
+                                            "float",          "-r",  "44100", "-F", raw,   tools.soundFont,
+                                            midiPath};
     const std::vector<std::vector<std::string>> encode = {
         // -R: repeatable dither, so the same MIDI gives the same bytes
         {tools.sox, "-R", "-V1", leveled, "-b", "16", norm},

@@ -15,7 +15,9 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider2D;
-namespace detail { struct Access; }
+namespace detail {
+struct Access;
+}
 
 class Component {
 public:
@@ -31,10 +33,14 @@ public:
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const { return live_; }
 
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent() const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
 
     // Starts a routine owned by this component; runs it at once up to its first wait.
     RoutineId StartCoroutine(Routine routine);
@@ -59,9 +65,9 @@ private:
     friend struct detail::Access;
     GameObject* owner_ = nullptr;
     Handle handle_{};
-    bool enabled_ = true;    // the component's own switch
+    bool enabled_ = true;  // the component's own switch
     bool awoken_ = false;
-    bool live_ = false;      // enabled and its object active in the hierarchy (OnEnable was called)
+    bool live_ = false;  // enabled and its object active in the hierarchy (OnEnable was called)
     bool started_ = false;
     bool destroyed_ = false;
     bool startQueued_ = false;

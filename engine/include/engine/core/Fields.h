@@ -3,11 +3,10 @@
 //     static void DeclareFields(engine::FieldList<Self>& f) { f.Add("speed", &Self::speed); }
 // and the same declaration loads it from JSON (scenes, templates) and copies it (Instantiate).
 // Loading reports one clear error naming the file, the object path and the field.
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,11 +29,11 @@ struct TypeInfo;
 // once every object of the file exists.
 class LoadContext {
 public:
-    std::string file;          // resource path of the file being read
-    std::string objectPath;    // "Root/Child" of the object being read
-    std::string component;     // type name of the component being read
+    std::string file;        // resource path of the file being read
+    std::string objectPath;  // "Root/Child" of the object being read
+    std::string component;   // type name of the component being read
     std::vector<std::string> fieldPath;
-    std::string error;         // first error; loading stops at it
+    std::string error;  // first error; loading stops at it
 
     bool Fail(const std::string& what);
     // For deferred checks: the location captured when the field was read.
@@ -83,31 +82,31 @@ public:
     };
 
     template <class M, class Owner>
-        requires std::is_base_of_v<Owner, T>
-    FieldList& Add(std::string name, M Owner::*member) {
-        fields_.push_back(Field{
-            std::move(name),
-            [member](T& self, const Json& j, LoadContext& ctx) { return FieldIO<M>::Load(j, self.*member, ctx); },
-            [member](const T& src, T& dst, const CopyContext& ctx) {
-                FieldIO<M>::Copy(src.*member, dst.*member, ctx);
-            }});
+    requires std::is_base_of_v<Owner, T> FieldList& Add(std::string name, M Owner::*member) {
+        fields_.push_back(Field{std::move(name),
+                                [member](T& self, const Json& j, LoadContext& ctx) {
+                                    return FieldIO<M>::Load(j, self.*member, ctx);
+                                },
+                                [member](const T& src, T& dst, const CopyContext& ctx) {
+                                    FieldIO<M>::Copy(src.*member, dst.*member, ctx);
+                                }});
         return *this;
     }
     // Takes every field a base class declares.
     template <class Base>
-        requires std::is_base_of_v<Base, T>
-    FieldList& Inherit() {
+    requires std::is_base_of_v<Base, T> FieldList& Inherit() {
         FieldList<Base> base;
         Base::DeclareFields(base);
         for (auto& f : base.fields()) {
             auto load = f.load;
             auto copy = f.copy;
-            fields_.push_back(Field{
-                f.name,
-                [load](T& self, const Json& j, LoadContext& ctx) { return load(static_cast<Base&>(self), j, ctx); },
-                [copy](const T& s, T& d, const CopyContext& ctx) {
-                    copy(static_cast<const Base&>(s), static_cast<Base&>(d), ctx);
-                }});
+            fields_.push_back(Field{f.name,
+                                    [load](T& self, const Json& j, LoadContext& ctx) {
+                                        return load(static_cast<Base&>(self), j, ctx);
+                                    },
+                                    [copy](const T& s, T& d, const CopyContext& ctx) {
+                                        copy(static_cast<const Base&>(s), static_cast<Base&>(d), ctx);
+                                    }});
         }
         return *this;
     }
@@ -123,7 +122,9 @@ private:
 };
 
 template <class T>
-concept Record = requires(FieldList<T>& f) { T::DeclareFields(f); };
+concept Record = requires(FieldList<T>& f) {
+    T::DeclareFields(f);
+};
 
 template <class T>
 const FieldList<T>& FieldsOf() {
@@ -252,7 +253,9 @@ struct FieldIO<std::vector<T>> {
 // A plain record (struct) with DeclareFields: a JSON object.
 template <class T>
 struct FieldIO<T, std::enable_if_t<Record<T> && !std::is_base_of_v<Component, T>>> {
-    static bool Load(const Json& j, T& v, LoadContext& ctx) { return LoadDeclaredFields(FieldsOf<T>(), v, j, ctx); }
+    static bool Load(const Json& j, T& v, LoadContext& ctx) {
+        return LoadDeclaredFields(FieldsOf<T>(), v, j, ctx);
+    }
     static void Copy(const T& s, T& d, const CopyContext& ctx) {
         for (auto& f : FieldsOf<T>().fields()) f.copy(s, d, ctx);
     }
@@ -297,7 +300,8 @@ struct FieldIO<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         ctx.fixups.push_back([slot, path, where](LoadContext& c) {
             GameObject* go = FindObjectForRef(path, c);
             if (!go) return c.FailAt(where, "reference \"" + path + "\" points nowhere");
-            Component* comp = FindComponentOn(go, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
+            Component* comp =
+                FindComponentOn(go, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
             if (!comp) return c.FailAt(where, "object \"" + path + "\" has no such component");
             *slot = dynamic_cast<T*>(comp);
             return true;

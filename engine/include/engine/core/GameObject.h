@@ -13,13 +13,15 @@
 namespace engine {
 
 class GameObject;
-namespace detail { struct Access; }
+namespace detail {
+struct Access;
+}
 
 // Position, rotation about z (degrees) and scale, relative to the parent.
 class Transform {
 public:
     Vec3 localPosition;
-    float localRotation = 0;   // degrees, counter-clockwise
+    float localRotation = 0;  // degrees, counter-clockwise
     Vec3 localScale{1, 1, 1};
 
     GameObject* gameObject() const { return owner_; }
@@ -35,9 +37,9 @@ public:
     void SetAsLastSibling();
     void SetAsFirstSibling();
 
-    Vec3 position() const;                // world position
+    Vec3 position() const;  // world position
     void SetPosition(Vec3 world);
-    float rotation() const;               // world rotation about z, degrees
+    float rotation() const;  // world rotation about z, degrees
     void SetRotation(float worldDegrees);
     Vec3 lossyScale() const;
     Vec3 TransformPoint(Vec3 local) const;

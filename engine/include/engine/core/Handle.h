@@ -8,7 +8,7 @@ namespace engine {
 
 struct Handle {
     std::uint32_t index = 0;
-    std::uint32_t generation = 0;   // 0 is never a live generation: a default handle is null
+    std::uint32_t generation = 0;  // 0 is never a live generation: a default handle is null
     constexpr bool IsNull() const { return generation == 0; }
     constexpr bool operator==(const Handle&) const = default;
 };

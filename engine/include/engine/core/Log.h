@@ -24,7 +24,7 @@ inline void Debug(const std::string& s) { Get().debug(s); }
 // Keeps every line logged from now on in memory (for tests), until StopCapture.
 void StartCapture();
 void StopCapture();
-std::vector<std::string> Captured();          // message texts only, in order
+std::vector<std::string> Captured();  // message texts only, in order
 bool CapturedContains(const std::string& needle);
 
 }  // namespace engine::log

@@ -18,13 +18,13 @@ enum class PlatformCode : int {
 
 class Platform {
 public:
-    static const std::string& PersistentDataPath();   // no trailing separator
+    static const std::string& PersistentDataPath();  // no trailing separator
     static void SetPersistentDataPath(std::string path);
     // $XDG_DATA_HOME/ravlune, else ~/.local/share/ravlune.
     static std::string DefaultDataPath();
 
     static PlatformCode Code();
-    static void SetCode(PlatformCode code);           // tests pretend to be another device
+    static void SetCode(PlatformCode code);  // tests pretend to be another device
 
     static int ScreenWidth();
     static int ScreenHeight();
@@ -35,7 +35,8 @@ public:
 
     static void Vibrate();
     static bool OpenURL(const std::string& url);
-    static void SetDeviceHooks(std::function<void(int)> vibrate, std::function<bool(const std::string&)> openUrl);
+    static void SetDeviceHooks(std::function<void(int)> vibrate,
+                               std::function<bool(const std::string&)> openUrl);
 
     // Graphics quality levels of the engine (0 = fastest ... 2 = best) and graphics memory in MB.
     static int QualityLevel();

@@ -10,7 +10,7 @@ namespace engine {
 
 struct Prefab {
     Ref<GameObject> root;
-    std::string resourcePath;   // set for template resources, for messages
+    std::string resourcePath;  // set for template resources, for messages
     GameObject* Get() const { return root.Get(); }
     explicit operator bool() const { return root.Get() != nullptr; }
 };

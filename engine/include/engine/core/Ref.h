@@ -26,8 +26,8 @@ public:
         if (target) handle_ = detail::HandleOf(target);
     }
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    Ref(const Ref<U>& other) : handle_(other.handle()) {}  // NOLINT
+    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) Ref(const Ref<U>& other)
+        : handle_(other.handle()) {}  // NOLINT
 
     T* Get() const {
         if (handle_.IsNull()) return nullptr;
@@ -35,8 +35,10 @@ public:
             return detail::ResolveObject(handle_);
         } else {
             Component* c = detail::ResolveComponent(handle_);
-            if constexpr (std::is_same_v<T, Component>) return c;
-            else return c ? dynamic_cast<T*>(c) : nullptr;
+            if constexpr (std::is_same_v<T, Component>)
+                return c;
+            else
+                return c ? dynamic_cast<T*>(c) : nullptr;
         }
     }
     T* operator->() const { return Get(); }
@@ -44,7 +46,11 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool IsAlive() const { return Get() != nullptr; }
     Handle handle() const { return handle_; }
-    static Ref FromHandle(Handle h) { Ref r; r.handle_ = h; return r; }
+    static Ref FromHandle(Handle h) {
+        Ref r;
+        r.handle_ = h;
+        return r;
+    }
     void Reset() { handle_ = {}; }
     bool operator==(const Ref& o) const { return handle_ == o.handle_; }
 

@@ -19,7 +19,16 @@
 
 namespace engine {
 
-enum class WaitKind : std::uint8_t { None, Seconds, RealSeconds, NextFrame, FixedStep, EndOfFrame, Condition, Routine };
+enum class WaitKind : std::uint8_t {
+    None,
+    Seconds,
+    RealSeconds,
+    NextFrame,
+    FixedStep,
+    EndOfFrame,
+    Condition,
+    Routine
+};
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
@@ -36,7 +45,9 @@ public:
         WaitState wait;
         std::uint64_t id = 0;
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

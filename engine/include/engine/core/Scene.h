@@ -39,16 +39,20 @@ struct AsyncOperation {
     bool isDone = false;
     float progress = 0;
     bool allowSceneActivation = true;
-    std::string error;   // set when the load failed
+    std::string error;  // set when the load failed
     std::vector<std::function<void()>> completed;
 };
 
 class SceneManager {
 public:
     // Deferred to the end of the current frame (as the loop processes it).
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
-    static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single) { LoadSceneAsync(name, mode); }
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
+                                                          LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
+                                                          LoadSceneMode mode = LoadSceneMode::Single);
+    static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single) {
+        LoadSceneAsync(name, mode);
+    }
     // Synchronous: the scene is loaded, awake and enabled when this returns. Returns the error text
     // (empty on success); a scene that fails to load leaves the loaded scenes as they were.
     static std::string LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
@@ -58,15 +62,15 @@ public:
     static Scene GetActiveScene();
     static bool SetActiveScene(Scene scene);
     static Scene GetSceneByName(const std::string& name);
-    static int sceneCount();            // loaded scenes, without the DontDestroyOnLoad scene
+    static int sceneCount();  // loaded scenes, without the DontDestroyOnLoad scene
     static Scene GetSceneAt(int index);
     static std::vector<std::string> BuildList();
-    static int BuildIndexOf(const std::string& name);   // -1 when not in the build list
+    static int BuildIndexOf(const std::string& name);  // -1 when not in the build list
 
     // Called after each scene load with the scene and the mode. Subscriptions end with their owner.
     using LoadedCallback = std::function<void(Scene, LoadSceneMode)>;
     static void SubscribeSceneLoaded(Ref<Component> owner, LoadedCallback callback);
-    static void SubscribeSceneLoaded(LoadedCallback callback);   // for the whole run
+    static void SubscribeSceneLoaded(LoadedCallback callback);  // for the whole run
 
     // Loop side: runs the loads and unloads that are due. Called at the end of each frame.
     static void ProcessPending();

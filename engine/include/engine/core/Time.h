@@ -10,17 +10,17 @@ struct TimeState {
     double fixedAccumulator = 0;
     std::int64_t frameCount = 0, fixedStepCount = 0;
     bool inFixedStep = false;
-    float frameDeltaTime = 0;   // the frame's scaled delta, restored after fixed steps
+    float frameDeltaTime = 0;  // the frame's scaled delta, restored after fixed steps
 };
 
 class Time {
 public:
     static constexpr float kFixedDeltaTime = 1.0f / 60.0f;
 
-    static float DeltaTime() { return s_.deltaTime; }            // scaled frame time (or fixed step inside FixedUpdate)
+    static float DeltaTime() { return s_.deltaTime; }  // scaled frame time (or fixed step inside FixedUpdate)
     static float UnscaledDeltaTime() { return s_.unscaledDeltaTime; }
     static float FixedDeltaTime() { return kFixedDeltaTime; }
-    static double TimeSinceStart() { return s_.time; }            // scaled game time
+    static double TimeSinceStart() { return s_.time; }  // scaled game time
     static double UnscaledTime() { return s_.unscaledTime; }
     static double RealtimeSinceStartup() { return s_.realtime; }
     static double FixedTime() { return s_.fixedTime; }

@@ -51,14 +51,16 @@ inline std::string ShortTypeName(std::string_view full) {
 template <class T>
 std::vector<TypeInfo::Field> EraseFields() {
     std::vector<TypeInfo::Field> out;
-    if constexpr (requires(FieldList<T>& f) { T::DeclareFields(f); }) {
+    if constexpr (requires(FieldList<T> & f) { T::DeclareFields(f); }) {
         FieldList<T> list;
         T::DeclareFields(list);
         for (auto& f : list.fields()) {
             auto load = f.load;
             auto copy = f.copy;
             out.push_back({f.name,
-                           [load](Component& c, const Json& j, LoadContext& ctx) { return load(static_cast<T&>(c), j, ctx); },
+                           [load](Component& c, const Json& j, LoadContext& ctx) {
+                               return load(static_cast<T&>(c), j, ctx);
+                           },
                            [copy](const Component& s, Component& d, const CopyContext& ctx) {
                                copy(static_cast<const T&>(s), static_cast<T&>(d), ctx);
                            }});
@@ -71,36 +73,37 @@ std::vector<TypeInfo::Field> EraseFields() {
 }  // namespace engine
 
 // Inside a component class body: declares its run-time type.
-#define ENGINE_COMPONENT(T)                                                       \
-public:                                                                           \
-    static const ::engine::TypeInfo& StaticType();                                \
-    const ::engine::TypeInfo& Type() const override { return StaticType(); }     \
-                                                                                  \
+#define ENGINE_COMPONENT(T)                                                  \
+public:                                                                      \
+    static const ::engine::TypeInfo& StaticType();                           \
+    const ::engine::TypeInfo& Type() const override { return StaticType(); } \
+                                                                             \
 private:
 
 #define ENGINE_DETAIL_CAT2(a, b) a##b
 #define ENGINE_DETAIL_CAT(a, b) ENGINE_DETAIL_CAT2(a, b)
-#define ENGINE_DETAIL_REGISTER(T, LINE)                                                            \
-    namespace {                                                                                    \
-    [[maybe_unused]] const bool ENGINE_DETAIL_CAT(kRegistered_, LINE) =                            \
-        (::engine::TypeRegistry::Register(&T::StaticType()), true);                                \
+#define ENGINE_DETAIL_REGISTER(T, LINE)                                 \
+    namespace {                                                         \
+    [[maybe_unused]] const bool ENGINE_DETAIL_CAT(kRegistered_, LINE) = \
+        (::engine::TypeRegistry::Register(&T::StaticType()), true);     \
     }
 
 // In the component's .cpp file: defines the type and registers it under its class name, so scene
 // files can name it. (Executables link component libraries whole, see cmake/Rooms.cmake.)
 #define ENGINE_REGISTER_COMPONENT(T) ENGINE_REGISTER_COMPONENT_AS(T, #T)
-#define ENGINE_REGISTER_COMPONENT_AS(T, NAME)                                                         \
-    const ::engine::TypeInfo& T::StaticType() {                                                       \
-        static const ::engine::TypeInfo info = [] {                                                   \
-            ::engine::TypeInfo i;                                                                     \
-            i.name = ::engine::detail::ShortTypeName(NAME);                                                                            \
-            if constexpr (!std::is_abstract_v<T>) i.create = [] { return std::unique_ptr<::engine::Component>(new T()); }; \
-            i.fields = ::engine::detail::EraseFields<T>();                                            \
-            i.hasUpdate = !std::is_same_v<decltype(&T::Update), void (::engine::Component::*)()>;     \
+#define ENGINE_REGISTER_COMPONENT_AS(T, NAME)                                                               \
+    const ::engine::TypeInfo& T::StaticType() {                                                             \
+        static const ::engine::TypeInfo info = [] {                                                         \
+            ::engine::TypeInfo i;                                                                           \
+            i.name = ::engine::detail::ShortTypeName(NAME);                                                 \
+            if constexpr (!std::is_abstract_v<T>)                                                           \
+                i.create = [] { return std::unique_ptr<::engine::Component>(new T()); };                    \
+            i.fields = ::engine::detail::EraseFields<T>();                                                  \
+            i.hasUpdate = !std::is_same_v<decltype(&T::Update), void (::engine::Component::*)()>;           \
             i.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (::engine::Component::*)()>; \
             i.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (::engine::Component::*)()>;   \
-            return i;                                                                                 \
-        }();                                                                                          \
-        return info;                                                                                  \
-    }                                                                                                 \
+            return i;                                                                                       \
+        }();                                                                                                \
+        return info;                                                                                        \
+    }                                                                                                       \
     ENGINE_DETAIL_REGISTER(T, __LINE__)

@@ -27,7 +27,8 @@ public:
                                    std::optional<float> rotation = std::nullopt, Transform* parent = nullptr,
                                    bool worldPositionStays = false);
     static GameObject* Instantiate(const Prefab& prefab, std::optional<Vec3> position = std::nullopt,
-                                   std::optional<float> rotation = std::nullopt, Transform* parent = nullptr) {
+                                   std::optional<float> rotation = std::nullopt,
+                                   Transform* parent = nullptr) {
         return prefab.Get() ? Instantiate(prefab.Get(), position, rotation, parent) : nullptr;
     }
 
@@ -66,12 +67,13 @@ public:
     }
     static GameObject* FindWithTag(std::string_view tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
-    static GameObject* Find(std::string_view name);   // active objects only
+    static GameObject* Find(std::string_view name);  // active objects only
 
     // Visits objects of the loaded scenes in order; the visitor returns false to stop.
     static void VisitLoaded(bool includeInactive, const std::function<bool(GameObject*)>& visit);
     // Visits a subtree depth-first, the root first.
-    static bool VisitTree(GameObject* root, bool includeInactive, const std::function<bool(GameObject*)>& visit);
+    static bool VisitTree(GameObject* root, bool includeInactive,
+                          const std::function<bool(GameObject*)>& visit);
 
     static GameObject* ObjectOf(Handle h);
     static std::size_t ObjectCount();
@@ -132,9 +134,21 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
-template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const { return owner_->GetComponentInChildren<T>(inc); }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const { return owner_->GetComponentsInChildren<T>(inc); }
-template <class T> T* Component::GetComponentInParent() const { return owner_->GetComponentInParent<T>(); }
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool inc) const {
+    return owner_->GetComponentInChildren<T>(inc);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
+    return owner_->GetComponentsInChildren<T>(inc);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return owner_->GetComponentInParent<T>();
+}
 
 }  // namespace engine

@@ -8,15 +8,15 @@ namespace engine {
 class Camera : public Component {
     ENGINE_COMPONENT(Camera)
 public:
-    float orthographicSize = 5;          // half the visible height, world units
+    float orthographicSize = 5;  // half the visible height, world units
     Color backgroundColor{0.02f, 0.02f, 0.06f, 1};
     bool clearBackground = true;
-    int depth = 0;                       // the lowest-depth enabled camera is the main one
+    int depth = 0;  // the lowest-depth enabled camera is the main one
 
     static void DeclareFields(FieldList<Camera>& f);
     static Camera* main();
 
-    float aspect() const;                // screen width / height
+    float aspect() const;  // screen width / height
     float HalfWidth() const { return orthographicSize * aspect(); }
     // Screen points are pixels with the origin bottom-left; z is kept as given.
     Vec3 WorldToScreenPoint(Vec3 world) const;

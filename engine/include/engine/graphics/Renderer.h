@@ -15,7 +15,7 @@ class Camera;
 struct DrawContext {
     Painter& painter;
     const Camera& camera;
-    float alpha = 1;   // multiplied into every colour
+    float alpha = 1;  // multiplied into every colour
 };
 
 class Renderer : public Component {
@@ -34,10 +34,10 @@ class ShapeRenderer : public Renderer {
 public:
     ShapeKind shape = ShapeKind::Rectangle;
     Vec2 size{1, 1};
-    float cornerRadius = 0.15f;         // world units, rounded rectangles
-    float thickness = 0.08f;            // world units, rings and outlines
-    Color outlineColor{0, 0, 0, 0};     // drawn when alpha > 0
-    float glow = 0;                     // radius of a soft glow around the shape, world units
+    float cornerRadius = 0.15f;      // world units, rounded rectangles
+    float thickness = 0.08f;         // world units, rings and outlines
+    Color outlineColor{0, 0, 0, 0};  // drawn when alpha > 0
+    float glow = 0;                  // radius of a soft glow around the shape, world units
     Color glowColor{1, 1, 1, 0.35f};
     void Draw(DrawContext& ctx) override;
     static void DeclareFields(FieldList<ShapeRenderer>& f);
@@ -64,8 +64,8 @@ class LineRenderer : public Renderer {
 public:
     std::vector<Vec2> points;
     float width = 0.05f;
-    float endWidth = -1;              // width at the last point; negative: the same as width
-    Color endColor{-1, -1, -1, -1};   // colour at the last point; negative: the same as color
+    float endWidth = -1;             // width at the last point; negative: the same as width
+    Color endColor{-1, -1, -1, -1};  // colour at the last point; negative: the same as color
     bool useWorldSpace = false;
     bool loop = false;
     void Draw(DrawContext& ctx) override;
@@ -82,7 +82,7 @@ class TextMesh : public Renderer {
     ENGINE_COMPONENT(TextMesh)
 public:
     std::string text;
-    float size = 0.5f;                  // line height, world units
+    float size = 0.5f;  // line height, world units
     TextAlign alignment = TextAlign::Center;
     void Draw(DrawContext& ctx) override;
     static void DeclareFields(FieldList<TextMesh>& f);

@@ -15,10 +15,10 @@ class Canvas : public Component {
     ENGINE_COMPONENT(Canvas)
 public:
     Vec2 referenceResolution{1080, 1920};
-    float matchWidthOrHeight = 0.5f;    // 0: scale by width, 1: by height
-    int sortingOrder = 0;               // canvases draw over the world, lowest order first
+    float matchWidthOrHeight = 0.5f;  // 0: scale by width, 1: by height
+    int sortingOrder = 0;             // canvases draw over the world, lowest order first
     static void DeclareFields(FieldList<Canvas>& f);
-    float ScaleFactor() const;          // pixels per reference unit
+    float ScaleFactor() const;  // pixels per reference unit
 };
 
 // Fades and blocks a subtree of the interface.
@@ -37,8 +37,8 @@ public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{0, 0};        // reference units, y up
-    Vec2 sizeDelta{100, 100};           // reference units, added to the anchors' span
+    Vec2 anchoredPosition{0, 0};  // reference units, y up
+    Vec2 sizeDelta{100, 100};     // reference units, added to the anchors' span
     static void DeclareFields(FieldList<UIRect>& f);
     // The rectangle in pixels, top-left origin (as the painter draws).
     RectF PixelRect() const;
@@ -61,13 +61,13 @@ enum class ImageFill { None, Horizontal, Vertical, Radial360 };
 class UIImage : public UIGraphic {
     ENGINE_COMPONENT(UIImage)
 public:
-    float cornerRadius = 0;             // reference units
-    std::string sprite;                 // optional picture from the resources
+    float cornerRadius = 0;  // reference units
+    std::string sprite;      // optional picture from the resources
     ImageFill fillMethod = ImageFill::None;
     float fillAmount = 1;
     Color outlineColor{0, 0, 0, 0};
     float outlineWidth = 0;
-    bool verticalGradient = false;      // from color (top) to gradientBottom
+    bool verticalGradient = false;  // from color (top) to gradientBottom
     Color gradientBottom{0, 0, 0, 1};
     void DrawUI(Painter& painter, RectF rect, float alpha) override;
     static void DeclareFields(FieldList<UIImage>& f);
@@ -81,7 +81,7 @@ class UIText : public UIGraphic {
     ENGINE_COMPONENT(UIText)
 public:
     std::string text;
-    float fontSize = 48;                // reference units
+    float fontSize = 48;  // reference units
     TextAlign alignment = TextAlign::Center;
     bool verticalCenter = true;
     void DrawUI(Painter& painter, RectF rect, float alpha) override;

@@ -19,22 +19,22 @@ class AudioSystem;
 class System {
 public:
     virtual ~System() = default;
-    virtual void AfterInput() {}                 // after the frame's input is read
-    virtual void FixedStep(float dt) {}          // after FixedUpdate and the step's routines
-    virtual void Draw(Painter& painter) {}       // drawing, in registration order
-    virtual void OnReset() {}                    // the world was reset
+    virtual void AfterInput() {}            // after the frame's input is read
+    virtual void FixedStep(float dt) {}     // after FixedUpdate and the step's routines
+    virtual void Draw(Painter& painter) {}  // drawing, in registration order
+    virtual void OnReset() {}               // the world was reset
 };
 
 struct EngineConfig {
     bool headless = false;
     int width = 540, height = 960;
-    std::string dataDir;                 // persistent data folder (created if missing)
-    std::string resourceDir;             // the game's resources
-    std::string fontPath;                // empty: resources/fonts/DejaVuSans.ttf
+    std::string dataDir;      // persistent data folder (created if missing)
+    std::string resourceDir;  // the game's resources
+    std::string fontPath;     // empty: resources/fonts/DejaVuSans.ttf
     std::uint64_t seed = 0;
     bool seedGiven = false;
     double headlessFrameTime = 1.0 / 60.0;
-    bool audio = true;                   // open an audio device (headless: a virtual one)
+    bool audio = true;  // open an audio device (headless: a virtual one)
 };
 
 class Engine {
@@ -51,11 +51,11 @@ public:
     static void Quit();
 
     static Backend& GetBackend();
-    static HeadlessBackend* Headless();          // the headless back end, or nullptr
+    static HeadlessBackend* Headless();  // the headless back end, or nullptr
     // Scripted input (a built-in player, a demo): delivered after the back end's own events at
     // the next frame, in a window as headless.
     static void PushEvent(const InputEvent& event);
-    static audio::AudioSystem* Audio();          // nullptr when audio is off
+    static audio::AudioSystem* Audio();  // nullptr when audio is off
     static const EngineConfig& Config();
 
     // Draws the next frame (also headless) and writes it to a PNG file.

@@ -12,19 +12,19 @@ namespace engine {
 
 struct InputEvent {
     enum class Kind {
-        PointerDown,   // a touch began (mouse button 1 down counts as touch id 0)
+        PointerDown,  // a touch began (mouse button 1 down counts as touch id 0)
         PointerMove,
         PointerUp,
-        KeyDown,       // `key` holds the SDL keycode
-        BackKey,       // Escape or the Android back key
-        Quit,          // window closed
-        Resized,       // new pixel size in `position`
-        Pause,         // application sent to the background
+        KeyDown,  // `key` holds the SDL keycode
+        BackKey,  // Escape or the Android back key
+        Quit,     // window closed
+        Resized,  // new pixel size in `position`
+        Pause,    // application sent to the background
         Resume,
     };
     Kind kind = Kind::PointerMove;
     int pointerId = 0;
-    Vec2 position;     // pixels, origin top-left
+    Vec2 position;  // pixels, origin top-left
     int key = 0;
 };
 
@@ -32,7 +32,7 @@ struct BackendOptions {
     int width = 540;
     int height = 960;
     std::string title = "Ravlune";
-    std::string fontPath;      // TrueType font for text
+    std::string fontPath;  // TrueType font for text
     bool vsync = true;
 };
 
@@ -45,7 +45,7 @@ public:
     // Starts drawing a frame. Headless back ends return nullptr unless a picture was asked for
     // with RequestPicture(), so frames that nobody looks at cost no drawing.
     virtual Painter* BeginFrame() = 0;
-    virtual void EndFrame() = 0;   // presents (window) or keeps the picture (headless)
+    virtual void EndFrame() = 0;  // presents (window) or keeps the picture (headless)
     virtual void RequestPicture() = 0;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
@@ -61,7 +61,7 @@ class HeadlessBackend : public Backend {
 public:
     explicit HeadlessBackend(const BackendOptions& options);
     ~HeadlessBackend() override;
-    void PushEvent(const InputEvent& e);   // scripted input, delivered at the next PollEvents
+    void PushEvent(const InputEvent& e);  // scripted input, delivered at the next PollEvents
     bool IsHeadless() const override { return true; }
     void PollEvents(std::vector<InputEvent>& out) override;
     Painter* BeginFrame() override;
@@ -71,7 +71,7 @@ public:
     int ScreenHeight() const override;
     void Vibrate(int milliseconds) override;
     bool OpenUrl(const std::string& url) override;
-    int VibrationCount() const;            // for tests
+    int VibrationCount() const;  // for tests
     const std::vector<std::string>& OpenedUrls() const;
 
 private:

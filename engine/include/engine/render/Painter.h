@@ -24,10 +24,10 @@ using TextureId = std::uint32_t;
 
 // Counters of the rendered-text cache (for tests and frame statistics).
 struct TextCacheStats {
-    std::size_t entries = 0;  // strings held as textures
-    std::size_t bytes = 0;    // their pixel memory
-    std::uint64_t hits = 0;   // draws served from the cache
-    std::uint64_t misses = 0; // draws that rendered the string
+    std::size_t entries = 0;   // strings held as textures
+    std::size_t bytes = 0;     // their pixel memory
+    std::uint64_t hits = 0;    // draws served from the cache
+    std::uint64_t misses = 0;  // draws that rendered the string
 };
 
 class Painter {
@@ -38,7 +38,7 @@ public:
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    int Width() const;   // output size in pixels
+    int Width() const;  // output size in pixels
     int Height() const;
 
     void Clear(Color c);
@@ -57,11 +57,13 @@ public:
     void FillTriangles(std::span<const Vec2> vertices, std::span<const Color> colors);
 
     // UTF-8 text; `pos` is the anchor point: left/centre/right of the text's top line.
-    void DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align = TextAlign::Left);
+    void DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c,
+                  TextAlign align = TextAlign::Left);
     Vec2 MeasureText(std::string_view utf8, float pixelSize);
     // The same in a chosen style. Bold uses the font given to SetBoldFont, else the regular
     // font's "-Bold" sibling (DejaVuSans.ttf -> DejaVuSans-Bold.ttf), else the regular font.
-    void DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align, FontStyle style);
+    void DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c, TextAlign align,
+                  FontStyle style);
     Vec2 MeasureText(std::string_view utf8, float pixelSize, FontStyle style);
     void SetBoldFont(std::string path);
 

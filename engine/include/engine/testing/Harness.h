@@ -9,11 +9,11 @@
 namespace engine::testkit {
 
 struct HarnessOptions {
-    std::string resourceDir;        // the resources to load scenes from
+    std::string resourceDir;  // the resources to load scenes from
     std::uint64_t seed = 1;
     int width = 540, height = 960;
-    bool audio = true;              // a virtual audio device
-    std::string dataDir;            // empty: a fresh temporary folder, removed afterwards
+    bool audio = true;    // a virtual audio device
+    std::string dataDir;  // empty: a fresh temporary folder, removed afterwards
 };
 
 class Harness {

@@ -21,35 +21,36 @@ namespace sdk::audioanalysis {
 
 // Driven from one thread (the game's main thread); the worker is internal.
 class RhythmAnalyzer {
- public:
-  explicit RhythmAnalyzer(AnalysisSettings settings = {});
-  ~RhythmAnalyzer();  // stops a running analysis and waits for its thread
-  RhythmAnalyzer(const RhythmAnalyzer&) = delete;
-  RhythmAnalyzer& operator=(const RhythmAnalyzer&) = delete;
+public:
+    explicit RhythmAnalyzer(AnalysisSettings settings = {});
+    ~RhythmAnalyzer();  // stops a running analysis and waits for its thread
+    RhythmAnalyzer(const RhythmAnalyzer&) = delete;
+    RhythmAnalyzer& operator=(const RhythmAnalyzer&) = delete;
 
-  // Starts analysing `clip` (kept alive by the analyser until done) and returns the container
-  // being filled. A running analysis is stopped first. A null or empty clip is done at once,
-  // with no onsets.
-  std::shared_ptr<RhythmData> Analyze(engine::audio::ClipPtr clip, float initialLength = 5.0f);
-  // The same for interleaved float PCM, which is mixed to mono (copied) before this returns.
-  std::shared_ptr<RhythmData> Analyze(std::span<const float> interleaved, int channels, int sampleRate,
-                                      float initialLength = 5.0f);
+    // Starts analysing `clip` (kept alive by the analyser until done) and returns the container
+    // being filled. A running analysis is stopped first. A null or empty clip is done at once,
+    // with no onsets.
+    std::shared_ptr<RhythmData> Analyze(engine::audio::ClipPtr clip, float initialLength = 5.0f);
+    // The same for interleaved float PCM, which is mixed to mono (copied) before this returns.
+    std::shared_ptr<RhythmData> Analyze(std::span<const float> interleaved, int channels, int sampleRate,
+                                        float initialLength = 5.0f);
 
-  bool IsDone() const { return done_.load(std::memory_order_acquire); }
-  float Progress() const { return progress_.load(std::memory_order_acquire); }  // 0..1
-  const AnalysisSettings& Settings() const { return settings_; }
+    bool IsDone() const { return done_.load(std::memory_order_acquire); }
+    float Progress() const { return progress_.load(std::memory_order_acquire); }  // 0..1
+    const AnalysisSettings& Settings() const { return settings_; }
 
-  // Stops a running analysis; the container keeps what was found, IsDone() turns true.
-  void Stop();
+    // Stops a running analysis; the container keeps what was found, IsDone() turns true.
+    void Stop();
 
- private:
-  void Run(std::span<const float> mono, int sampleRate, float initialLength, const std::shared_ptr<RhythmData>& data);
+private:
+    void Run(std::span<const float> mono, int sampleRate, float initialLength,
+             const std::shared_ptr<RhythmData>& data);
 
-  AnalysisSettings settings_;
-  std::thread worker_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> done_{true};
-  std::atomic<float> progress_{0.0f};
+    AnalysisSettings settings_;
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{true};
+    std::atomic<float> progress_{0.0f};
 };
 
 // The blocks (in frames) an analysis of `frames` is done and published in: first `initialLength`
@@ -61,9 +62,9 @@ std::vector<float> MixToMono(std::span<const float> interleaved, int channels);
 
 // Runs a whole analysis on the calling thread: the onsets of `mono` and the tempo (0 if unknown).
 struct AnalysisResult {
-  std::vector<Onset> onsets;
-  double tempo = 0.0;
-  std::string error;
+    std::vector<Onset> onsets;
+    double tempo = 0.0;
+    std::string error;
 };
 AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,
                            bool estimateTempo = true);

@@ -10,25 +10,25 @@
 namespace sdk::audioanalysis {
 
 class RhythmData {
- public:
-  // Onsets with start <= timestamp < end, in time order, appended to `out`.
-  void GetOnsets(float start, float end, std::vector<Onset>& out) const;
-  std::vector<Onset> GetOnsets(float start, float end) const;
-  std::size_t OnsetCount() const;
-  // Seconds of the clip analysed so far.
-  float AnalysedLength() const;
-  // Estimated tempo in BPM; 0 until the analysis is done or when none could be found.
-  float Tempo() const;
+public:
+    // Onsets with start <= timestamp < end, in time order, appended to `out`.
+    void GetOnsets(float start, float end, std::vector<Onset>& out) const;
+    std::vector<Onset> GetOnsets(float start, float end) const;
+    std::size_t OnsetCount() const;
+    // Seconds of the clip analysed so far.
+    float AnalysedLength() const;
+    // Estimated tempo in BPM; 0 until the analysis is done or when none could be found.
+    float Tempo() const;
 
-  // Used by the analyser.
-  void Append(const std::vector<Onset>& onsets, float analysedLength);
-  void SetTempo(float bpm);
+    // Used by the analyser.
+    void Append(const std::vector<Onset>& onsets, float analysedLength);
+    void SetTempo(float bpm);
 
- private:
-  mutable std::mutex mutex_;
-  std::vector<Onset> onsets_;
-  float analysedLength_ = 0.0f;
-  float tempo_ = 0.0f;
+private:
+    mutable std::mutex mutex_;
+    std::vector<Onset> onsets_;
+    float analysedLength_ = 0.0f;
+    float tempo_ = 0.0f;
 };
 
 }  // namespace sdk::audioanalysis
