@@ -1,5 +1,6 @@
 // Whole-file reads and the atomic write every stored file goes through.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,124 @@ std::optional<std::vector<std::uint8_t>> ReadBinaryFile(const std::string& path)
     in.seekg(0);
     std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
     if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) return std::nullopt;
+    return data;
+}
+
+namespace {
+
+FileCheck Describe(const std::string& path, FileCheck kind, std::string* error, std::uint64_t size = 0,
+                   std::uint64_t limit = 0, int err = 0) {
+    if (!error) return kind;
+    switch (kind) {
+        case FileCheck::Ok:
+            error->clear();
+            break;
+        case FileCheck::Missing:
+            *error = path + ": no such file";
+            break;
+        case FileCheck::NotRegular:
+            *error = path + ": not a regular file";
+            break;
+        case FileCheck::NoPermission:
+            *error = path + ": permission denied";
+            break;
+        case FileCheck::TooLarge:
+            *error = path + ": too large: " + std::to_string(size) + " bytes, the limit is " +
+                     std::to_string(limit);
+            break;
+        case FileCheck::Unreadable:
+            *error = path + ": cannot be read: " + std::strerror(err);
+            break;
+    }
+    return kind;
+}
+
+FileCheck FromErrno(const std::string& path, int err, std::string* error) {
+    if (err == ENOENT || err == ENOTDIR) return Describe(path, FileCheck::Missing, error);
+    if (err == EACCES || err == EPERM) return Describe(path, FileCheck::NoPermission, error);
+    return Describe(path, FileCheck::Unreadable, error, 0, 0, err);
+}
+
+// Opens without blocking (a FIFO with no writer would otherwise wait for ever) and checks the
+// descriptor, not the name, so the file cannot be swapped between the check and the read.
+int OpenChecked(const std::string& path, std::uint64_t maxBytes, std::string* error, FileCheck* kind,
+                std::uint64_t* size) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *kind = FromErrno(path, errno, error);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *kind = FromErrno(path, errno, error);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *kind = Describe(path, FileCheck::NotRegular, error);
+        ::close(fd);
+        return -1;
+    }
+    auto bytes = static_cast<std::uint64_t>(st.st_size);
+    if (size) *size = bytes;
+    if (bytes > maxBytes) {
+        *kind = Describe(path, FileCheck::TooLarge, error, bytes, maxBytes);
+        ::close(fd);
+        return -1;
+    }
+    *kind = FileCheck::Ok;
+    return fd;
+}
+
+}  // namespace
+
+FileCheck CheckRegularFile(const std::string& path, std::uint64_t maxBytes, std::string* error,
+                           std::uint64_t* size) {
+    FileCheck kind = FileCheck::Ok;
+    int fd = OpenChecked(path, maxBytes, error, &kind, size);
+    if (fd >= 0) ::close(fd);
+    return kind;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
+                                           std::string* error, FileCheck* why) {
+    FileCheck kind = FileCheck::Ok;
+    std::uint64_t size = 0;
+    int fd = OpenChecked(path, maxBytes, error, &kind, &size);
+    if (why) *why = kind;
+    if (fd < 0) return std::nullopt;
+    std::string data;
+    data.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    // One byte more than the limit tells a file that grew past it since the check.
+    char extra = 0;
+    for (;;) {
+        char* dst = got < data.size() ? data.data() + got : &extra;
+        std::size_t want = got < data.size() ? data.size() - got : 1;
+        ssize_t n = ::read(fd, dst, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            kind = Describe(path, FileCheck::Unreadable, error, 0, 0, saved);
+            if (why) *why = kind;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (got >= data.size()) {
+            if (size + 1 > maxBytes) {
+                ::close(fd);
+                kind = Describe(path, FileCheck::TooLarge, error, size + 1, maxBytes);
+                if (why) *why = kind;
+                return std::nullopt;
+            }
+            data.push_back(extra);
+            size = data.size();
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(got);
     return data;
 }
 

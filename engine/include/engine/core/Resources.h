@@ -34,6 +34,17 @@ public:
 
 // Whole-file helpers shared by the loaders.
 std::optional<std::string> ReadTextFile(const std::string& path);
+
+// Reading a file that the player or the network handed us: it must be a regular file (not a
+// folder, FIFO or device) of at most `maxBytes`. Opening never blocks (a FIFO is refused, not
+// waited on), and no more than `maxBytes` + 1 bytes are ever read, even if the file grows.
+// On failure `error` names the path and the reason ("no such file", "not a regular file",
+// "permission denied", "too large: N bytes, the limit is M").
+enum class FileCheck { Ok, Missing, NotRegular, NoPermission, TooLarge, Unreadable };
+FileCheck CheckRegularFile(const std::string& path, std::uint64_t maxBytes, std::string* error = nullptr,
+                           std::uint64_t* size = nullptr);
+std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
+                                           std::string* error = nullptr, FileCheck* why = nullptr);
 std::optional<std::vector<std::uint8_t>> ReadBinaryFile(const std::string& path);
 // Writes to a temporary file beside `path`, flushes it to disk and renames it over `path`; the file
 // it replaces is kept as `path` + ".bak". False (and `error`) when anything fails; `path` is then untouched.
