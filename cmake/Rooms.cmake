@@ -49,8 +49,9 @@ function(ravlune_bench)
     RAVLUNE_CONTENT_DIR="${RAVLUNE_CONTENT_DIR}")
 endfunction()
 
-# Links the game's component library whole: component types register themselves from static
+# Links the game's rooms whole, bottom floor first: component types register themselves from static
 # initialisers, which a plain static link would drop.
 function(ravlune_link_game target)
-  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,ravlune_game>")
+  string(REPLACE ";" "," rooms "${RAVLUNE_GAME_ROOMS}")
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${rooms}>")
 endfunction()

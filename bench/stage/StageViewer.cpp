@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Persistent.h"
+#include "root/Persistent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"

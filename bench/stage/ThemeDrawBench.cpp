@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Persistent.h"
+#include "root/Persistent.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/GraphicsSystem.h"

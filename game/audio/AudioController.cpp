@@ -1,6 +1,6 @@
 #include "audio/AudioController.h"
 
-#include "core/Persistent.h"
+#include "core/GameContext.h"
 
 ENGINE_REGISTER_COMPONENT(AudioController)
 
@@ -10,11 +10,11 @@ void AudioController::Awake() {
 }
 
 MusicController* AudioController::CurrentMusic() {
-    if (!Persistent::Instance || !Persistent::Instance->AudioController) return nullptr;
-    return Persistent::Instance->AudioController->Music.Get();
+    auto* audio = GameContext::Get<AudioController>();
+    return audio ? audio->Music.Get() : nullptr;
 }
 
 SfxController* AudioController::CurrentSfx() {
-    if (!Persistent::Instance || !Persistent::Instance->AudioController) return nullptr;
-    return Persistent::Instance->AudioController->Sfx.Get();
+    auto* audio = GameContext::Get<AudioController>();
+    return audio ? audio->Sfx.Get() : nullptr;
 }

@@ -1,8 +1,8 @@
 #include "audio/MenuMusic.h"
 
 #include "audio/AudioController.h"
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Scene.h"
 
 ENGINE_REGISTER_COMPONENT(MenuMusic)
@@ -15,7 +15,7 @@ void MenuMusic::Awake() {
                                                    if (mode != engine::LoadSceneMode::Single) return;
                                                    if (scene.name() != "Menu" && scene.name() != "Menu IPad")
                                                        return;
-                                                   if (GameManager* game = Persistent::Game())
+                                                   if (GameState* game = GameContext::State())
                                                        game->ResetReviveData();
                                                    StartCoroutine(PlayAtEndOfFrame());
                                                });

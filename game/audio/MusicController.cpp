@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
-#include "gameplay/GameplayController.h"
 #include "songs/AudioManager.h"
 
 ENGINE_REGISTER_COMPONENT(MusicController)
@@ -32,14 +31,14 @@ void MusicController::PlaySong(float delay, bool loop) {
     Stop();
     auto* d = Device();
     if (!d) return;
-    AudioManager* catalogue = Persistent::Catalogue();
+    AudioManager* catalogue = GameContext::Get<AudioManager>();
     engine::audio::ClipPtr clip = catalogue ? catalogue->Song : nullptr;
     if (!clip) engine::log::Warning("No song is loaded; the music stays silent");
     d->SetClip(audioSource, clip);
     d->SetLoop(audioSource, loop);
-    GameManager* game = Persistent::Game();
+    GameState* game = GameContext::State();
     double from = game ? game->SongPosition : 0.0;
-    float speed = GameplayController::SpeedScale;
+    float speed = GameContext::Run().SpeedScale;
     if (!(speed > 0)) speed = 1;  // a lead-in divided by nothing would never end
     d->SetPitch(audioSource, speed);
     double lead = static_cast<double>(delay) / speed;
@@ -85,7 +84,7 @@ float MusicController::Volume() const {
 void MusicController::OnOff() {
     auto* d = Device();
     if (!d) return;
-    GameManager* game = Persistent::Game();
+    GameState* game = GameContext::State();
     bool on = game == nullptr || game->SoundOn;
     d->SetVolume(audioSource, on ? 1.0f : 0.0f);
 }

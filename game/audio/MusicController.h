@@ -3,6 +3,7 @@
 // position, at the gameplay speed scale, with a start scheduled on the audio clock. Positions are
 // in the clip's own time. Without an audio device every call is a no-op and the position reads 0.
 #include "engine/audio/AudioSystem.h"
+#include "core/GameContext.h"
 #include "engine/core/World.h"
 
 class MusicController : public engine::Component {
@@ -11,7 +12,7 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    // Plays AudioManager::Song from GameManager::SongPosition at pitch GameplayController::SpeedScale,
+    // Plays AudioManager::Song from GameManager::SongPosition at pitch GameContext::Run().SpeedScale,
     // starting `delay` seconds of song time (delay / speed scale of real time) from now.
     void PlaySong(float delay, bool loop);
     void Stop();                    // position 0, stopped

@@ -1,10 +1,10 @@
 #include "audio/ProgressBar.h"
+#include "core/GameContext.h"
 
 #include <algorithm>
 
 #include "audio/AudioController.h"
 #include "engine/core/GameObject.h"
-#include "gameplay/GameplayController.h"
 
 ENGINE_REGISTER_COMPONENT(ProgressBar)
 
@@ -26,7 +26,7 @@ void ProgressBar::UpdateProgress(float value) {
     progress = std::clamp(value, 0.0f, 100.0f);
     if (auto* image = fill_.Get()) image->fillAmount = progress / 100.0f;
     engine::GameObject* markers[] = {lowStar.Get(), midStar.Get(), highStar.Get()};
-    if (GameplayController::SpeedScale > 1) {
+    if (GameContext::Run().SpeedScale > 1) {
         for (engine::GameObject* marker : markers)
             if (marker && marker->activeSelf()) marker->SetActive(false);
         return;

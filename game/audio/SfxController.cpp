@@ -1,6 +1,6 @@
 #include "audio/SfxController.h"
 
-#include "core/Persistent.h"
+#include "core/GameContext.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/loop/Engine.h"
 #include "songs/AudioManager.h"
@@ -12,7 +12,7 @@ void SfxController::DeclareFields(engine::FieldList<SfxController>& f) {
 }
 
 void SfxController::Play(const std::string& id) {
-    AudioManager* catalogue = Persistent::Catalogue();
+    AudioManager* catalogue = GameContext::Get<AudioManager>();
     engine::audio::ClipPtr clip = catalogue ? catalogue->GetSfx(id) : nullptr;
     engine::audio::AudioSystem* device = engine::Engine::Audio();
     if (!clip || !device) return;

@@ -6,8 +6,8 @@
 
 #include "autoplay/Autoplay.h"
 #include "autoplay/LineTiming.h"
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -39,7 +39,7 @@ void AutoplayDirector::Update() {
         shotTaken_ = true;
         engine::Engine::RequestScreenshot(screenshotPath);
     }
-    if (GameplayController::SpeedScale > 1 && controller->GameProgress > 99) WriteResult();
+    if (GameContext::Run().SpeedScale > 1 && controller->GameProgress > 99) WriteResult();
 }
 
 void AutoplayDirector::OnSceneLoaded(const std::string& name) {
@@ -52,7 +52,7 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
         case State::Playing:
             if (name == "InGame") {
                 state_ = State::Playing;
-                if (speed > 0) GameplayController::SpeedScale = speed;
+                if (speed > 0) GameContext::Run().SpeedScale = speed;
                 engine::GameObject* player = engine::World::CreateGameObject("Autoplay");
                 player->AddComponent<Autoplay>();
                 player->AddComponent<LineTiming>();
@@ -60,7 +60,7 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
                 if (revived_) break;
                 // Take the one revive, as a player with 50 gems would.
                 revived_ = true;
-                if (auto* gm = Persistent::Game()) gm->IsRevived = true;
+                if (auto* gm = GameContext::State()) gm->IsRevived = true;
                 engine::SceneManager::LoadSceneAsync("InGame");
             } else if (name == "GameOver") {
                 WriteResult();
@@ -76,11 +76,11 @@ void AutoplayDirector::BeginSong() {
     if (!theme.empty()) {
         std::string path = CatalogueTemplate(theme);
         engine::Prefab prefab = path.empty() ? engine::Prefab{} : engine::Resources::LoadTemplate(path);
-        if (!prefab || !Persistent::Instance) {
+        if (!prefab || !GameContext::Root()) {
             Fail("there is no theme " + theme + " in the shop catalogue");
             return;
         }
-        Persistent::Instance->BuildTheme(prefab);
+        GameContext::BuildTheme(prefab);
     }
     engine::Ref<AutoplayDirector> self(this);
     SongLauncher::Start(songId, contentDir, [self](std::string message) {

@@ -1,4 +1,5 @@
 #include "autoplay/LineTiming.h"
+#include "core/GameContext.h"
 
 #include <cmath>
 
@@ -52,7 +53,7 @@ void LineTiming::LateUpdate() {
         // The music reads 0 until its scheduled start; a crossing in the frame it starts compares
         // with where it would have been a frame earlier.
         if (prev.music <= 0 && musicNow > 0)
-            prev.music = musicNow - engine::Time::DeltaTime() * GameplayController::SpeedScale;
+            prev.music = musicNow - engine::Time::DeltaTime() * GameContext::Run().SpeedScale;
         if (prev.y > beatY && y <= beatY && prev.y != y) {
             float f = (prev.y - beatY) / (prev.y - y);
             float crossing = prev.music + f * (musicNow - prev.music);

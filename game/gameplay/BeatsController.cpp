@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -72,7 +72,7 @@ void BeatsController::OnEnable() {
     if (engine::GameObject* debug = engine::World::FindWithTag("Debug"))
         if (debug->GetComponent<engine::UIText>() && !(AutoGetLevelData && AutomationDebug))
             engine::World::Destroy(debug);
-    if (auto* gm = Persistent::Game()) currentIndex_ = gm->BeatControllerIndex;
+    if (auto* gm = GameContext::State()) currentIndex_ = gm->BeatControllerIndex;
     if (!BeatPosition) BeatPosition = engine::World::FindWithTag("BeatRay");
     PrepareBeatLine();
     offsets_.clear();
@@ -81,10 +81,10 @@ void BeatsController::OnEnable() {
         offsets_.push_back(GetOffset(n.Velocity));
     }
     if (AutoGetLevelData) {
-        auto* reader = Persistent::Instance ? Persistent::Instance->ContentReader.Get() : nullptr;
+        auto* reader = GameContext::Get<ContentReader>();
         if (reader) {
             // An own song has no chart tempo; its beat is the tempo the analysis heard.
-            auto* gm = Persistent::Game();
+            auto* gm = GameContext::State();
             float tempo = gm && gm->CustomLevel && reader->AnalysedTempo() > 0 ? reader->AnalysedTempo()
                                                                                : reader->Tempo();
             if (tempo > 0) Tempo = tempo;
@@ -112,7 +112,7 @@ float BeatsController::GetOffset(float velocity) const {
 
 float BeatsController::MusicOffset() const {
     if (!AutoGetLevelData) return 0;
-    auto* reader = Persistent::Instance ? Persistent::Instance->ContentReader.Get() : nullptr;
+    auto* reader = GameContext::Get<ContentReader>();
     if (!reader) return 0;
     const auto& level = reader->LevelData();
     std::size_t n = std::min(level.size(), generated_.size());
@@ -178,7 +178,7 @@ void BeatsController::GenerateNotes(std::size_t levelNoteCount) {
 }
 
 void BeatsController::Play() {
-    auto* gm = Persistent::Game();
+    auto* gm = GameContext::State();
     timer_ = gm ? gm->TimeStamp : 0.0f;
     routine_ = StartCoroutine(AutoGetLevelData ? AutomatedRelease() : TimelineRelease());
 }
@@ -188,7 +188,7 @@ void BeatsController::Stop() { StopAllCoroutines(); }
 void BeatsController::Reset() { StartCoroutine(ResetRoutine()); }
 
 void BeatsController::AdvanceTimer() {
-    timer_ += static_cast<double>(engine::Time::kFixedDeltaTime) * GameplayController::SpeedScale;
+    timer_ += static_cast<double>(engine::Time::kFixedDeltaTime) * GameContext::Run().SpeedScale;
 }
 
 ::SpawnerController* BeatsController::Spawner() {
@@ -203,7 +203,7 @@ engine::Routine BeatsController::TimelineRelease() {
     while (true) {
         AdvanceTimer();
         if (currentIndex_ >= static_cast<int>(Timeline.size())) {
-            if (auto* gm = Persistent::Game()) gm->BeatControllerIndex = currentIndex_;
+            if (auto* gm = GameContext::State()) gm->BeatControllerIndex = currentIndex_;
             co_return;
         }
         const auto i = static_cast<std::size_t>(currentIndex_);
@@ -221,14 +221,14 @@ engine::Routine BeatsController::TimelineRelease() {
 
 engine::Routine BeatsController::AutomatedRelease() {
     const float off = MusicOffset();
-    auto* reader = Persistent::Instance ? Persistent::Instance->ContentReader.Get() : nullptr;
+    auto* reader = GameContext::Get<ContentReader>();
     co_await engine::WaitForFixedUpdate();
     while (true) {
         AdvanceTimer();
         const int count = static_cast<int>(generated_.size());
         if (currentIndex_ >= count || !reader ||
             currentIndex_ >= static_cast<int>(reader->LevelData().size())) {
-            if (auto* gm = Persistent::Game()) gm->BeatControllerIndex = count + 1;
+            if (auto* gm = GameContext::State()) gm->BeatControllerIndex = count + 1;
             co_return;
         }
         const auto i = static_cast<std::size_t>(currentIndex_);
@@ -253,7 +253,7 @@ engine::Routine BeatsController::AutomatedRelease() {
 
 engine::Routine BeatsController::ResetRoutine() {
     co_await engine::NextFrame();
-    if (auto* gm = Persistent::Game()) gm->BeatControllerIndex = 0;
+    if (auto* gm = GameContext::State()) gm->BeatControllerIndex = 0;
     currentIndex_ = 0;
     PrepareBeatLine();
     Stop();

@@ -4,8 +4,8 @@
 
 #include "audio/AudioController.h"
 #include "audio/ProgressBar.h"
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
@@ -20,7 +20,6 @@
 #include "gameplay/GameplayView.h"
 #include "level/ContentReader.h"
 #include "meta/components/ProfileComponent.h"
-#include "screens/ScreenState.h"
 #include "services/analytics/EngineAnalytics.h"
 #include "services/analytics/FirebaseManager.h"
 #include "services/analytics/SongContext.h"
@@ -38,8 +37,8 @@ ENGINE_REGISTER_COMPONENT(GameplayController)
 
 namespace {
 
-GameManager* GM() { return Persistent::Game(); }
-Ravlune::System::InputHandler* Input() { return Persistent::Input(); }
+GameState* GM() { return GameContext::State(); }
+Ravlune::System::InputHandler* Input() { return GameContext::Get<Ravlune::System::InputHandler>(); }
 MusicController* Music() { return AudioController::CurrentMusic(); }
 void PlaySfx(const char* id) {
     if (auto* sfx = AudioController::CurrentSfx()) sfx->Play(id);
@@ -71,7 +70,7 @@ void GameplayController::Awake() {
     if (!engine::Resources::Resolve("advancedTutorial", {".json"}).empty())
         advancedTutorial_ = engine::Resources::LoadTemplate("advancedTutorial");
     if (auto* input = Input()) input->Enabled = false;
-    GameManager* gm = GM();
+    GameState* gm = GM();
     levelName_ = gm && gm->TutorialMode ? "Tutorial" : (gm ? gm->TargetSceneName : "");
     bonusFirework_ = engine::Resources::LoadTemplate("Prefabs/GemFirework");
     if (!gm || gm->CustomLevel) return;
@@ -102,15 +101,15 @@ void GameplayController::OnEnable() {
     if (auto* a = app(); a && a->view) a->view->UpdateViewUI();
 
     // A song already finished with three stars is replayed faster: endless mode.
-    GameManager* gm = GM();
+    GameState* gm = GM();
     auto* profile = Ravlune::Components::Profile::Current();
-    std::string key = gm && gm->CustomLevel ? AnalyzeUI::DataPath : (profile ? profile->CurrentBGM : "");
+    std::string key = gm && gm->CustomLevel ? GameContext::Run().CustomSongPath : (profile ? profile->CurrentBGM : "");
     auto star = profile ? profile->Stars.find(key) : decltype(profile->Stars.end()){};
     bool threeStars = profile && star != profile->Stars.end() && star->second == 3;
     if (!threeStars)
-        SpeedScale = 1;
+        GameContext::Run().SpeedScale = 1;
     else if (!gm || !gm->IsRevived)
-        SpeedScale = 1.25f;
+        GameContext::Run().SpeedScale = 1.25f;
 
     if (auto* p = Player.Get())
         if (auto* h = p->GetComponent<PlayerCollisionHandle>()) h->SetInvincible(true);
@@ -118,14 +117,14 @@ void GameplayController::OnEnable() {
         FirebaseManager::LogEvent_SongAP(CurrentSongContext(),
                                          gm && gm->CustomLevel ? FirebaseManager::ItemSource::Others
                                                                : FirebaseManager::ItemSource::Songlist,
-                                         WholeSecondsSince(LoadingUI::LoadingBeginTime));
+                                         WholeSecondsSince(GameContext::Run().LoadingBeginTime));
 }
 
 SongContext GameplayController::CurrentSongContext() {
-    GameManager* gm = GM();
-    AudioManager* catalogue = Persistent::Catalogue();
+    GameState* gm = GM();
+    AudioManager* catalogue = GameContext::Get<AudioManager>();
     if (gm && gm->CustomLevel)
-        return SongContext::ForOwnSong(catalogue ? catalogue->GetIndexOfLocalSong(AnalyzeUI::DataPath) : 0);
+        return SongContext::ForOwnSong(catalogue ? catalogue->GetIndexOfLocalSong(GameContext::Run().CustomSongPath) : 0);
     auto song = catalogue ? catalogue->GetCurrentSong() : nullptr;
     if (!song) return SongContext::ForDatabaseSong("", "", 0, SongStates::Unlocked);
     return SongContext::ForDatabaseSong(song->NameOnCloud, song->Name, catalogue->GetIndexOfCurrentSong(),
@@ -138,7 +137,7 @@ void GameplayController::StartGame() {
     IsGameStarted = true;
     IsGameOver = false;
     bool automated = BeatsController && BeatsController->AutoGetLevelData;
-    GameManager* state = GM();
+    GameState* state = GM();
     if (auto* music = Music()) {
         float delay = automated ? BeatsController->MusicOffset() : 0.0f;
         // The checkpoint is a time on the beat clock, which runs `delay` ahead of the music in
@@ -155,7 +154,7 @@ void GameplayController::StartGame() {
     }
     if (BeatsController) BeatsController->Play();
     progressRoutine_ = StartCoroutine(ProgressRoutine());
-    GameManager* gm = state;
+    GameState* gm = state;
     if (gm && gm->TutorialMode) StartCoroutine(TutorialSwitchOff());
     auto* music = Music();
     songLength_ = music ? music->SongLength() : 0.0f;
@@ -163,7 +162,7 @@ void GameplayController::StartGame() {
     if (auto* a = app(); a && a->view && a->view->DragToStart) a->view->DragToStart->SetActive(false);
     if (tutorial_) engine::World::Destroy(tutorial_.Get());
     if (auto* input = Input()) input->VerticalMovement = gm && gm->ModeSwitched;
-    if (!gm || !gm->IsRevived) StartTime = std::chrono::system_clock::now();
+    if (!gm || !gm->IsRevived) GameContext::Run().StartTime = std::chrono::system_clock::now();
 }
 
 engine::Routine GameplayController::TutorialSwitchOff() {
@@ -177,7 +176,7 @@ engine::Routine GameplayController::ProgressRoutine() {
         float length = music ? music->SongLength() : 0.0f;
         GameProgress = length > 0 ? music->CurrentPosition() / length * 100.0f : 0.0f;
         if (Progress) Progress->UpdateProgress(GameProgress);
-        auto* background = Persistent::Background();
+        auto* background = GameContext::Get<BackgroundController>();
         if (backgroundPhase_ == 0 && GameProgress > 25 && GameProgress <= 50) {
             backgroundPhase_ = 1;
             if (background) background->ChangePalette();
@@ -190,7 +189,7 @@ engine::Routine GameplayController::ProgressRoutine() {
         }
         if (GameProgress > 99) {
             if (background) background->ChangePalette();
-            StartCoroutine(SpeedScale > 1 ? EndlessMode() : BonusTime());
+            StartCoroutine(GameContext::Run().SpeedScale > 1 ? EndlessMode() : BonusTime());
             co_return;
         }
         co_await engine::WaitForFixedUpdate();
@@ -236,7 +235,7 @@ void GameplayController::OnDamaged(bool isMirror) {
     if (IsGameOver) return;
     if (auto* p = Player.Get())
         if (auto* h = p->GetComponent<PlayerCollisionHandle>()) h->SetInvincible(true);
-    GameManager* gm = GM();
+    GameState* gm = GM();
     if (gm && gm->VibrationOn) engine::Platform::Vibrate();
     auto* a = app();
     GameplayModel* model = a ? a->model.Get() : nullptr;
@@ -250,15 +249,15 @@ void GameplayController::OnDamaged(bool isMirror) {
     int noteIndex = -1, noteTime = -1;
     if (!custom && BeatsController && BeatsController->AutoGetLevelData) {
         noteIndex = BeatsController->CurrentIndex();
-        auto* reader = Persistent::Instance ? Persistent::Instance->ContentReader.Get() : nullptr;
+        auto* reader = GameContext::Get<ContentReader>();
         if (reader && !reader->LevelData().empty()) {
             int i = std::min(noteIndex, static_cast<int>(reader->LevelData().size()) - 1);
             noteTime = static_cast<int>(reader->LevelData()[static_cast<std::size_t>(i)].timeAppear);
         }
     }
     FirebaseManager::LogEvent_SongFail(
-        CurrentSongContext(), FailProgress(GameProgress, SpeedScale), model->Score(),
-        WholeSecondsSince(StartTime), noteIndex, noteTime, model->CollectedGems(), "gem", "normal",
+        CurrentSongContext(), FailProgress(GameProgress, GameContext::Run().SpeedScale), model->Score(),
+        WholeSecondsSince(GameContext::Run().StartTime), noteIndex, noteTime, model->CollectedGems(), "gem", "normal",
         custom ? "block" : LastObstacle,
         gm && gm->IsRevived ? FirebaseManager::ContinueType::No : FirebaseManager::ContinueType::Yes);
     OnRevive();
@@ -277,7 +276,7 @@ void GameplayController::StopProgress() {
 }
 
 void GameplayController::OnRevive() {
-    GameManager* gm = GM();
+    GameState* gm = GM();
     if (gm && gm->IsRevived) {
         OnGameOver();
         gm->IsRevived = false;
@@ -286,7 +285,7 @@ void GameplayController::OnRevive() {
     if (gm) {
         auto* input = Input();
         gm->ModeSwitched = input && input->VerticalMovement;
-        gm->Lives = SpeedScale > 1 ? 3 : 2;
+        gm->Lives = GameContext::Run().SpeedScale > 1 ? 3 : 2;
         if (auto* a = app(); a && a->model) gm->ScoreAchieved = a->model->Score();
         gm->SongPosition = gm->TimeStamp;
     }
@@ -299,7 +298,7 @@ void GameplayController::OnRevive() {
 }
 
 void GameplayController::OnGameOver() {
-    FinishTime = std::chrono::system_clock::now();
+    GameContext::Run().FinishTime = std::chrono::system_clock::now();
     IsGameOver = true;
     if (auto* music = Music()) music->Stop();
     if (auto* input = Input()) input->Enabled = false;
@@ -332,7 +331,7 @@ void GameplayController::OnControlSplit() {
 }
 
 void GameplayController::Analytics_GameOver() {
-    GameManager* gm = GM();
+    GameState* gm = GM();
     auto* a = app();
     int life = a && a->model ? a->model->Life : 0;
     Talmer::Services::EngineAnalytics::GameOver(levelName_, GameProgress, life, gm && gm->IsRevived);
@@ -378,8 +377,8 @@ engine::Routine GameplayController::EndlessMode() {
     auto* input = Input();
     if (input) input->Enabled = false;
     if (auto* music = Music()) music->Stop();
-    SpeedScale = NextEndlessSpeed(SpeedScale);
-    if (GameManager* gm = GM()) {
+    GameContext::Run().SpeedScale = NextEndlessSpeed(GameContext::Run().SpeedScale);
+    if (GameState* gm = GM()) {
         gm->ModeSwitched = false;
         gm->TimeStamp = 0;
         gm->SongPosition = 0;

@@ -24,11 +24,6 @@ struct SongContext;
 class GameplayController : public Ravlune::AMVC::ControllerOf<GameplayApplication> {
     ENGINE_COMPONENT(GameplayController)
 public:
-    // 1 for a normal run; 1.25 and up by 0.15 (at most 2.6) in endless mode.
-    static inline float SpeedScale = 1;
-    static inline std::chrono::system_clock::time_point StartTime{};
-    static inline std::chrono::system_clock::time_point FinishTime{};
-
     // Scene data.
     engine::Ref<Ravlune::Player::PrimaryControl> Player;  // found by type when the scene leaves it empty
     engine::Ref<engine::GameObject> Mirror;               // the mirrored avatar, inactive until a split

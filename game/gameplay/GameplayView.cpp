@@ -1,7 +1,7 @@
 #include "gameplay/GameplayView.h"
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "core/SwitchScene.h"
 #include "engine/core/Scene.h"
 #include "gameplay/GameplayController.h"
@@ -54,9 +54,9 @@ engine::Routine GameplayView::FirstEnable() {
         if (FirstTimeProfile()) PauseButton->gameObject()->SetActive(false);
     }
     co_await engine::WaitForSeconds(1.0f);
-    if (GameplayController::SpeedScale > 1 && endlessAnnoucement_) {
+    if (GameContext::Run().SpeedScale > 1 && endlessAnnoucement_) {
         endlessAnnoucement_->gameObject()->SetActive(true);
-        auto* gm = Persistent::Game();
+        auto* gm = GameContext::State();
         if (!gm || !gm->IsRevived) endlessAnnoucement_->Announce();
     }
 }

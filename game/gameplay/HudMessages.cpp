@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Resources.h"
 #include "gameplay/GameplayController.h"
 #include "stage/anim/Animator.h"
@@ -22,9 +22,9 @@ void EndlessAnnoucement::DeclareFields(engine::FieldList<EndlessAnnoucement>& f)
 
 int EndlessAnnoucement::GetEndlessAnnouncement() {
     int best = 0;
-    float bestDistance = std::fabs(kSpeeds[0] - GameplayController::SpeedScale);
+    float bestDistance = std::fabs(kSpeeds[0] - GameContext::Run().SpeedScale);
     for (int j = 1; j < 10; ++j) {
-        float d = std::fabs(kSpeeds[j] - GameplayController::SpeedScale);
+        float d = std::fabs(kSpeeds[j] - GameContext::Run().SpeedScale);
         if (d < bestDistance) {
             best = j;
             bestDistance = d;
@@ -95,7 +95,7 @@ void DebugCanvas::Awake() {
     if (GodMode)
         GodMode->onClick = [self] {
             if (!self) return;
-            if (auto* gm = Persistent::Game()) gm->GodMode = !gm->GodMode;
+            if (auto* gm = GameContext::State()) gm->GodMode = !gm->GodMode;
             self->RefreshLabel();
         };
     if (HideButton)
@@ -106,7 +106,7 @@ void DebugCanvas::Awake() {
 }
 
 void DebugCanvas::RefreshLabel() {
-    auto* gm = Persistent::Game();
+    auto* gm = GameContext::State();
     if (GodModeLabel) GodModeLabel->text = gm && gm->GodMode ? "God mode: on" : "God mode: off";
 }
 

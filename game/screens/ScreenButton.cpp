@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -31,7 +31,7 @@ void ScreenButton::Awake() {
 }
 
 void ScreenButton::Run() {
-    GameManager* gm = Persistent::Game();
+    GameState* gm = GameContext::State();
     switch (action) {
         case Action::PlaySong: {
             auto* profile = Ravlune::Components::Profile::Current();

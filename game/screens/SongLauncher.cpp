@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
@@ -34,8 +34,8 @@ bool EnsureCached(const std::string& contentDir, const std::string& nameOnCloud,
 
 void SongLauncher::Start(const std::string& songId, const std::string& contentDir,
                          std::function<void(std::string)> onError) {
-    AudioManager* catalogue = Persistent::Catalogue();
-    GameManager* gm = Persistent::Game();
+    AudioManager* catalogue = GameContext::Get<AudioManager>();
+    GameState* gm = GameContext::State();
     if (!catalogue || !gm) return onError("the persistent root is missing");
     int index = catalogue->GetIndexOf(songId);
     if (index < 0) return onError("no song with the id \"" + songId + "\"");
@@ -52,13 +52,14 @@ void SongLauncher::Start(const std::string& songId, const std::string& contentDi
     }
     gm->TutorialMode = false;
     gm->BackupData();
+    catalogue->BackupSong();
     gm->ResetReviveData();
     gm->TargetSceneName = song->SceneName;
     catalogue->CurrentSongNameOnCloud = song->NameOnCloud;
     catalogue->SetCurrentSongTo(
         index,
         [song, onError] {
-            auto* reader = Persistent::Instance ? Persistent::Instance->ContentReader.Get() : nullptr;
+            auto* reader = GameContext::Get<ContentReader>();
             if (!reader) return onError("no level loader");
             reader->LoadLevel(
                 song->FileName, [] { engine::SceneManager::LoadSceneAsync("InGame"); },

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "audio/Sfx.h"
+#include "songs/Sfx.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/World.h"
 #include "songs/SongData.h"
@@ -62,6 +62,15 @@ public:
     int GetIndexOf(const std::string& id) const;
     std::shared_ptr<SongData> GetCurrentSong() const;
     int GetIndexOfCurrentSong() const { return CurrentSong; }
+    // The song to come back to when a new one fails to load.
+    void BackupSong() {
+        LastSongNameOnCloud = CurrentSongNameOnCloud;
+        LastSong = CurrentSong;
+    }
+    void RecoverSong() {
+        CurrentSongNameOnCloud = LastSongNameOnCloud;
+        CurrentSong = LastSong;
+    }
     int GetIndexOfLocalSong(const std::string& id) const;
 
     // Fetches the background song when it is not local; see AudioManagerBoot.cpp.

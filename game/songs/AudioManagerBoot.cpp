@@ -1,8 +1,8 @@
 // The boot sequence: song database, background song, shop theme, then the menu or the tutorial.
 #include <algorithm>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
@@ -29,7 +29,7 @@ engine::Routine AudioManager::StartupRoutine() {
     co_await engine::WaitForSeconds(0.25f);
     CreateMetaData();
     co_await engine::WaitForSeconds(0.25f);
-    GameManager* game = Persistent::Game();
+    GameState* game = GameContext::State();
     profile = ProfileComponent::Current();
     if (game && game->ForCreativeTeam && profile) {
         auto& unlocked = profile->UnlockedSongIDs;
@@ -87,7 +87,7 @@ void AudioManager::DownloadCurrentSong() {
 }
 
 void AudioManager::ShowSyncFailure() {
-    GameManager* game = Persistent::Game();
+    GameState* game = GameContext::State();
     if (!game) return;
     game->MessageBox =
         MessageBoxInfo{"Failed", "An error occurred while syncing data", MessageBoxType::OkButton};
@@ -111,12 +111,12 @@ engine::Routine AudioManager::ReadyRoutine() {
     co_await engine::WaitForSeconds(1.5f);
     ProfileComponent* profile = ProfileComponent::Current();
     ShopComponent* shop = ShopComponent::Current();
-    if (profile && shop && Persistent::Instance) {
+    if (profile && shop && GameContext::Root()) {
         if (const Skin* theme = shop->GetThemeByID(profile->ShopStorage.CurrentTheme)) {
             // A theme whose background set is not among the resources leaves the stage as it is.
             if (!theme->Template.empty() && !engine::Resources::Resolve(theme->Template, {".json"}).empty()) {
                 engine::Prefab themeObject = engine::Resources::LoadTemplate(theme->Template);
-                if (themeObject) Persistent::Instance->BuildTheme(themeObject);
+                if (themeObject) GameContext::BuildTheme(themeObject);
             } else {
                 engine::log::Warning("The theme " + theme->ID + " has no background set (" + theme->Template +
                                      ")");
@@ -134,15 +134,15 @@ engine::Routine AudioManager::ReadyRoutine() {
     }
     if (!firstTime) {
         engine::SceneManager::LoadSceneAsync(
-            GameManager::MenuSceneFor(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight()));
+            Ravlune::MenuSceneFor(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight()));
         co_return;
     }
     // The very first start goes straight into the tutorial level with the menu song.
     std::shared_ptr<SongData> song = BackgroundSong();
-    GameManager* game = Persistent::Game();
+    GameState* game = GameContext::State();
     if (!song || !game) {
         engine::SceneManager::LoadSceneAsync(
-            GameManager::MenuSceneFor(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight()));
+            Ravlune::MenuSceneFor(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight()));
         co_return;
     }
     int index = GetIndexOf(song->ID);
@@ -151,6 +151,7 @@ engine::Routine AudioManager::ReadyRoutine() {
     CurrentSongNameOnCloud = song->ID;
     CurrentSong = index;
     game->BackupData();
+    BackupSong();
     game->ResetReviveData();
     using Firebase = Talmer::Services::FirebaseManager;
     Firebase::LogEvent_SongStart(false, song->NameOnCloud, song->Name, Firebase::SongType::song_list,

@@ -1,7 +1,7 @@
 #include "songs/SongMetaData.h"
 
-#include "audio/ClipResources.h"
-#include "core/Persistent.h"
+#include "songs/ClipResources.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "songs/AudioManager.h"
 #include "songs/SongStorage.h"
@@ -25,7 +25,7 @@ void SongMetaData::LoadSong(const std::string& id, engine::Component& host, std:
     if (!ResolveClipResource(resource).empty()) {
         engine::audio::DecodeResult r = LoadClipResource(resource);
         if (r.Ok()) {
-            if (AudioManager* catalogue = Persistent::Catalogue()) catalogue->Song = r.clip;
+            if (AudioManager* catalogue = GameContext::Get<AudioManager>()) catalogue->Song = r.clip;
             if (OnLoaded) OnLoaded();
             return;
         }

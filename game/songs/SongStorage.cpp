@@ -2,7 +2,7 @@
 
 #include "audioimport/AudioImporter.h"
 #include "audioimport/ImportRules.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "songs/AudioManager.h"
@@ -12,7 +12,7 @@ namespace {
 using engine::audio::ClipPtr;
 
 void HandToCatalogue(const ClipPtr& clip) {
-    if (AudioManager* catalogue = Persistent::Catalogue()) catalogue->Song = clip;
+    if (AudioManager* catalogue = GameContext::Get<AudioManager>()) catalogue->Song = clip;
 }
 
 engine::Routine LoadFromDataFolder(std::string fileName, std::shared_ptr<ClipPtr> last,

@@ -1,7 +1,7 @@
 #include "meta/components/ProfileComponent.h"
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Platform.h"
 #include "meta/components/EngineLogger.h"
 #include "meta/components/ShopManagerComponent.h"
@@ -12,13 +12,13 @@ namespace Ravlune::Components {
 ENGINE_REGISTER_COMPONENT(Profile)
 
 namespace {
-ProfileContext GameContext(const ::ShopManager* shop) {
+ProfileContext ForThisGame(const ::ShopManager* shop) {
     ProfileContext c;
     c.dataFolder = engine::Platform::PersistentDataPath();
     c.defaultMenuSongId = MenuSongIdFromEnvironment();
     c.shop = shop;
     c.forCreativeTeam = [] {
-        GameManager* game = Persistent::Game();
+        GameState* game = GameContext::State();
         return game != nullptr && game->ForCreativeTeam;
     };
     c.log = EngineLogger();
@@ -26,15 +26,15 @@ ProfileContext GameContext(const ::ShopManager* shop) {
 }
 }  // namespace
 
-Profile::Profile() : ::Profile(GameContext(nullptr)) {}
+Profile::Profile() : ::Profile(ForThisGame(nullptr)) {}
 
 void Profile::Start() {
     // The catalogue that the skin and theme in use are checked against is known only now; the
     // record is rebuilt with it (nothing has been loaded into it yet).
-    static_cast<::Profile&>(*this) = ::Profile(GameContext(ShopManager::Current()));
+    static_cast<::Profile&>(*this) = ::Profile(ForThisGame(ShopManager::Current()));
     Load();
 }
 
-Profile* Profile::Current() { return Persistent::Instance ? Persistent::Instance->Profile.Get() : nullptr; }
+Profile* Profile::Current() { return GameContext::Get<Profile>(); }
 
 }  // namespace Ravlune::Components

@@ -2,7 +2,7 @@
 // The player's profile mounted on the persistent root: the plain profile record with the
 // component's life. It loads the save file when it first starts (the shop catalogue's ID table
 // exists by then); screens change its fields and call Save() right after.
-//     Persistent::Instance->Profile->Gem += 50; Persistent::Instance->Profile->Save();
+//     Profile* p = Profile::Current(); p->Gem += 50; p->Save();
 #include "engine/core/World.h"
 #include "meta/profile/Profile.h"
 

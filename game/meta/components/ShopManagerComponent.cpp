@@ -1,6 +1,6 @@
 #include "meta/components/ShopManagerComponent.h"
 
-#include "core/Persistent.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "meta/components/EngineLogger.h"
 #include "meta/components/ProfileComponent.h"
@@ -32,7 +32,7 @@ engine::Routine ShopManager::MarkOwnedAtEndOfFrame() {
 }
 
 ShopManager* ShopManager::Current() {
-    return Persistent::Instance ? Persistent::Instance->ShopManager.Get() : nullptr;
+    return GameContext::Get<ShopManager>();
 }
 
 }  // namespace Ravlune::Components

@@ -1,7 +1,7 @@
 #include "stage/background/ResourcesManager.h"
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
@@ -32,7 +32,7 @@ std::string ResourcesManager::CurrentShape() const {
 
 engine::Routine ResourcesManager::Alternate() {
     co_await engine::WaitForEndOfFrame();
-    GameManager* gm = Persistent::Game();
+    GameState* gm = GameContext::State();
     if (!gm || !gm->AutoShape) co_return;
     for (;;) {
         co_await engine::WaitForSeconds(kAlternateSeconds);

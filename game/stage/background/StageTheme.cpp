@@ -1,6 +1,6 @@
 #include "stage/background/StageTheme.h"
 
-#include "core/Persistent.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "stage/StageProfile.h"
@@ -8,8 +8,7 @@
 ENGINE_REGISTER_COMPONENT(StageTheme)
 
 void StageTheme::Awake() {
-    Persistent* root = Persistent::Instance;
-    if (!root || root->GameTheme) return;
+    if (!GameContext::Root() || GameContext::Theme()) return;
     std::string path = CatalogueTemplate(StageCurrentTheme());
     if (path.empty()) return;
     std::string error;
@@ -18,5 +17,5 @@ void StageTheme::Awake() {
         engine::log::Warning("Theme " + path + " could not be loaded: " + error);
         return;
     }
-    root->BuildTheme(prefab);
+    GameContext::BuildTheme(prefab);
 }

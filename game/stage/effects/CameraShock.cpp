@@ -1,4 +1,5 @@
 #include "stage/effects/CameraShock.h"
+#include "core/GameContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ engine::Routine CameraShock::Relax() {
         co_await engine::WaitForEndOfFrame();
         auto* c = cam.Get();
         if (!c) co_return;
-        float k = std::min(1.0f, engine::Time::DeltaTime() * GameplayController::SpeedScale * kRelaxRate);
+        float k = std::min(1.0f, engine::Time::DeltaTime() * GameContext::Run().SpeedScale * kRelaxRate);
         c->orthographicSize = c->orthographicSize + (orthoSize - c->orthographicSize) * k;
     }
 }

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
@@ -11,7 +11,7 @@
 #include "engine/loop/Engine.h"
 
 void StageSound::Play(const std::string& id) {
-    if (GameManager* gm = Persistent::Game(); gm && !gm->SoundOn) return;
+    if (GameState* gm = GameContext::State(); gm && !gm->SoundOn) return;
     auto* audio = engine::Engine::Audio();
     if (!audio) return;
     static std::map<std::string, engine::audio::ClipPtr> cache;

@@ -1,7 +1,7 @@
 #include "stage/obstacles/Block.h"
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "stage/anim/Animator.h"
@@ -15,7 +15,7 @@ void Block::DeclareFields(engine::FieldList<Block>& f) {
 Animator* Block::animator() const { return GetComponent<Animator>(); }
 
 void Block::Start() {
-    GameManager* gm = Persistent::Game();
+    GameState* gm = GameContext::State();
     if (gm && gm->TutorialMode && dangerSign) {
         if (engine::GameObject* sign =
                 engine::World::Instantiate(dangerSign, std::nullopt, std::nullopt, &transform()))

@@ -1,4 +1,5 @@
 #include "stage/obstacles/GravityBlock.h"
+#include "core/GameContext.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -13,7 +14,7 @@ void GravityBlock::DeclareFields(engine::FieldList<GravityBlock>& f) {
 
 void GravityBlock::Start() {
     Block::Start();
-    float s = GameplayController::SpeedScale;
+    float s = GameContext::Run().SpeedScale;
     StartCoroutine(Fall(DelayTime / s, kFallSeconds / s));
 }
 

@@ -1,4 +1,5 @@
 #include "stage/obstacles/LaserSpawner.h"
+#include "core/GameContext.h"
 
 #include <exception>
 
@@ -19,8 +20,8 @@ void LaserSpawner::DeclareFields(engine::FieldList<LaserSpawner>& f) {
 
 void LaserSpawner::Start() {
     transform().localRotation = Angles;
-    if (auto* a = GetComponent<Animator>()) a->speed = GameplayController::SpeedScale;
-    StartCoroutine(Release(DelayTime / GameplayController::SpeedScale));
+    if (auto* a = GetComponent<Animator>()) a->speed = GameContext::Run().SpeedScale;
+    StartCoroutine(Release(DelayTime / GameContext::Run().SpeedScale));
 }
 
 // The release happens when the warning's time is up rather than in its removal, so a scene that

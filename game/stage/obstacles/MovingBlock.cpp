@@ -1,4 +1,5 @@
 #include "stage/obstacles/MovingBlock.h"
+#include "core/GameContext.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ void MovingBlock::DeclareFields(engine::FieldList<MovingBlock>& f) {
 
 void MovingBlock::Start() {
     Block::Start();
-    Speed = std::fabs(Speed) * GameplayController::SpeedScale;
+    Speed = std::fabs(Speed) * GameContext::Run().SpeedScale;
     float middle = 0;
     if (auto* cam = engine::Camera::main()) middle = cam->ViewportToWorldPoint({0.5f, 0.5f, 0}).x;
     if (middle < transform().position().x) Speed = -Speed;  // head for the centre first
@@ -23,7 +24,7 @@ void MovingBlock::Start() {
 }
 
 void MovingBlock::Update() {
-    const float dt = engine::Time::DeltaTime(), s = GameplayController::SpeedScale;
+    const float dt = engine::Time::DeltaTime(), s = GameContext::Run().SpeedScale;
     transform().localPosition.x += speedBuffer * dt * s;
     float x = transform().position().x;
     if ((x >= kEdge || x <= -kEdge) && flipState == 0) {

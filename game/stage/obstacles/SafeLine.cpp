@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/graphics/UI.h"
@@ -25,7 +25,7 @@ void SafeLine::Start() { line = GetComponent<engine::LineRenderer>(); }
 
 void SafeLine::FixedUpdate() {
     // Motion: straight down in the line's own frame (it is never rotated).
-    transform().localPosition.y += Velocity * engine::Time::FixedDeltaTime() * GameplayController::SpeedScale;
+    transform().localPosition.y += Velocity * engine::Time::FixedDeltaTime() * GameContext::Run().SpeedScale;
     // Fade after a flash: 0.1 of alpha per step down to 0.1.
     if (fading_) {
         auto* l = line.Get();
@@ -49,7 +49,7 @@ void SafeLine::OnImpulsed() {
         l->color = engine::Color::White();
         fading_ = true;
     }
-    if (GameManager* gm = Persistent::Game()) {
+    if (GameState* gm = GameContext::State()) {
         gm->TimeStamp = TimeStamp;
         gm->BeatControllerIndex = IsTheLast ? Index + 1 : Index;
     }

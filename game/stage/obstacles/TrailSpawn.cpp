@@ -1,4 +1,5 @@
 #include "stage/obstacles/TrailSpawn.h"
+#include "core/GameContext.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ engine::Routine TrailSpawn::Drop() {
         if (engine::GameObject* copy = engine::World::Instantiate(ThingToSpawn, t.position(), t.rotation()))
             copy->transform.localScale = t.localScale;
         // A zero interval would drop copies without end inside one frame; one frame is the floor.
-        float wait = DeltaDuration / GameplayController::SpeedScale;
+        float wait = DeltaDuration / GameContext::Run().SpeedScale;
         if (wait > 0)
             co_await engine::WaitForSeconds(wait);
         else

@@ -1,7 +1,7 @@
 #include "stage/player/PlayerCollisionHandle.h"
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Camera.h"
 #include "engine/physics/Collider2D.h"
@@ -47,7 +47,7 @@ void PlayerCollisionHandle::Shake(float level) {
 }
 
 void PlayerCollisionHandle::Burst() {
-    GameManager* gm = Persistent::Game();
+    GameState* gm = GameContext::State();
     if (gm && gm->Burst) engine::World::Instantiate(gm->Burst, transform().position(), 0.0f);
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Persistent.h"
+#include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
@@ -18,7 +18,7 @@ ENGINE_REGISTER_COMPONENT(PrimaryControl)
 
 namespace {
 bool InputEnabled() {
-    auto* input = Persistent::Input();
+    auto* input = GameContext::Get<Ravlune::System::InputHandler>();
     return input && input->Enabled;
 }
 }  // namespace
@@ -61,7 +61,7 @@ void PlayerControl::OnDrag(engine::Vec2) { ClampBuffer(); }
 void PrimaryControl::OnDrag(engine::Vec2 d) {
     const float step = engine::Time::FixedDeltaTime();
     buffer.x += Sensivity * d.x * step;
-    auto* input = Persistent::Input();
+    auto* input = GameContext::Get<Ravlune::System::InputHandler>();
     if (input && input->VerticalMovement) buffer.y += Sensivity * d.y * step;
     ClampBuffer();
 }

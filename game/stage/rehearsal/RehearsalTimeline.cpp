@@ -1,4 +1,5 @@
 #include "stage/rehearsal/RehearsalTimeline.h"
+#include "core/GameContext.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ void RehearsalTimeline::Start() {
 
 float RehearsalTimeline::ReleaseTime(const Ravlune::Utils::Note& note, float judgeY) const {
     float beat = Tempo > 0 ? 60.0f / Tempo : 0.5f;
-    float speed = std::fabs(note.Velocity) * kSpeedBoost * GameplayController::SpeedScale;
+    float speed = std::fabs(note.Velocity) * kSpeedBoost * GameContext::Run().SpeedScale;
     float travel = speed > 0 ? (SpawnerController::kSpawnHeight - judgeY) / speed : 0;
     return note.Order * beat - travel;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "core/GameContext.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -89,7 +89,7 @@ engine::Routine SpawnerController::Spawn(float velocity, float delay, float shoc
         co_await engine::WaitForSeconds(delay);
     else
         co_await engine::NextFrame();
-    GameManager* gm = Persistent::Game();
+    GameState* gm = GameContext::State();
     if (!gm) co_return;
     // The note was due at `timeStamp` on the beat clock; releases happen on whole physics steps and
     // the line appears a frame later, so it starts as far down as it would already have travelled,

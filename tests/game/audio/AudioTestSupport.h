@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "audio/AudioController.h"
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
@@ -39,12 +39,12 @@ inline engine::audio::ClipPtr Tone(double seconds) {
 
 inline void LoadRootWithSong(double seconds = 20) {
     ASSERT_EQ(engine::SceneManager::LoadSceneNow("Root"), "");
-    Persistent::Catalogue()->Song = Tone(seconds);
+    GameContext::Get<AudioManager>()->Song = Tone(seconds);
 }
 
 // The effect table is built by the catalogue's start-up, about one second in.
 inline void StepUntilEffectsReady(engine::testkit::Harness& h) {
-    ASSERT_TRUE(h.StepUntil([] { return Persistent::Catalogue()->GetSfx("fx-tap") != nullptr; }, 120));
+    ASSERT_TRUE(h.StepUntil([] { return GameContext::Get<AudioManager>()->GetSfx("fx-tap") != nullptr; }, 120));
 }
 
 inline MusicController& Music() { return *AudioController::CurrentMusic(); }
@@ -60,7 +60,7 @@ inline float Peak() {
 
 // Restores the shared speed scale after a test that changes it.
 struct SpeedScaleGuard {
-    ~SpeedScaleGuard() { GameplayController::SpeedScale = 1; }
+    ~SpeedScaleGuard() { GameContext::Run().SpeedScale = 1; }
 };
 
 }  // namespace audio_test

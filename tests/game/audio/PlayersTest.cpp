@@ -1,6 +1,7 @@
 // The music and effect players on the virtual device: scheduled start, pitch, pause, stop, the
 // sound setting, fade-out, and effects by id.
 #include "AudioTestSupport.h"
+#include "core/GameContext.h"
 #include "engine/core/Settings.h"
 
 using namespace audio_test;
@@ -23,7 +24,7 @@ TEST(MusicController, ADelayedStartWaitsTheDelayOverTheSpeedScaleThenRunsAtThatP
     SpeedScaleGuard guard;
     LoadRootWithSong();
     Persistent::Game()->SongPosition = 2.0f;
-    GameplayController::SpeedScale = 1.25f;
+    GameContext::Run().SpeedScale = 1.25f;
     Music().PlaySong(0.5f, false);
     EXPECT_TRUE(Music().IsPlaying()) << "scheduled counts as playing";
     EXPECT_FLOAT_EQ(Device().Pitch(Music().Source()), 1.25f);
@@ -131,7 +132,7 @@ TEST(MusicController, FadeOutLowersTheVolumeEachStepThenStopsAndRestoresIt) {
 TEST(MusicController, WithoutASongThePlayerStaysSilent) {
     Harness h(Options());
     ASSERT_EQ(engine::SceneManager::LoadSceneNow("Root"), "");
-    Persistent::Catalogue()->Song = nullptr;
+    GameContext::Get<AudioManager>()->Song = nullptr;
     Music().PlaySong(0, true);
     h.Step(10);
     EXPECT_FALSE(Music().IsPlaying());
@@ -173,7 +174,7 @@ TEST(MusicAndEffects, NothingClipsWithEffectsOverAFullSong) {
     auto loud = std::make_shared<engine::audio::AudioClip>(*Tone(2));
     for (float& s : loud->samples) s = s > 0 ? 1.0f : -1.0f;  // full-scale square wave
     ASSERT_EQ(engine::SceneManager::LoadSceneNow("Root"), "");
-    Persistent::Catalogue()->Song = loud;
+    GameContext::Get<AudioManager>()->Song = loud;
     StepUntilEffectsReady(h);
     Music().PlaySong(0, false);
     for (int i = 0; i < 4; ++i) Effects().Play("fx-progress-milestone");

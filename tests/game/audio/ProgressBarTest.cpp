@@ -1,5 +1,6 @@
 // The progress bar: its fill, the star markers at 32, 65 and 98 percent, and endless mode.
 #include "AudioTestSupport.h"
+#include "core/GameContext.h"
 #include "audio/ProgressBar.h"
 #include "engine/core/GameObject.h"
 
@@ -64,7 +65,7 @@ TEST(ProgressBar, EndlessModeShowsNoMarkerAndHidesThoseShown) {
     ASSERT_TRUE(Shown(bar->lowStar));
     h.Step(60);  // its milestone effect has played and ended
     ASSERT_EQ(Device().ActiveOneShots(), 0);
-    GameplayController::SpeedScale = 1.25f;
+    GameContext::Run().SpeedScale = 1.25f;
     bar->UpdateProgress(99);
     EXPECT_FALSE(Shown(bar->lowStar) || Shown(bar->midStar) || Shown(bar->highStar));
     h.Step(1);

@@ -2,8 +2,8 @@
 // and the application frame's look-ups.
 #include <gtest/gtest.h>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
@@ -103,11 +103,11 @@ TEST(GameState, BackToMenuFromAPausedGameRestoresTimeAndSpeed) {
     testkit::Harness h(Options());
     GameManager* gm = LoadRoot();
     gm->CustomLevel = true;
-    GameplayController::SpeedScale = 2.05f;
+    GameContext::Run().SpeedScale = 2.05f;
     Time::SetTimeScale(0);
     gm->BackToMenu();
     EXPECT_FALSE(gm->CustomLevel);
-    EXPECT_FLOAT_EQ(GameplayController::SpeedScale, 1);
+    EXPECT_FLOAT_EQ(GameContext::Run().SpeedScale, 1);
     h.Step();
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Menu");
     EXPECT_FLOAT_EQ(Time::TimeScale(), 1);

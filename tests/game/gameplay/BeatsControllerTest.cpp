@@ -1,8 +1,8 @@
 // The beat scheduler's clock, release times and note generation, on the worked examples.
 #include <gtest/gtest.h>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Renderer.h"
 #include "engine/testing/Harness.h"

@@ -2,8 +2,8 @@
 // endless banner.
 #include <gtest/gtest.h>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/Harness.h"
 #include "gameplay/GameplayController.h"
@@ -33,7 +33,7 @@ RunParts LoadRun() {
 
 TEST(RunRules, FiveHitsCostFiveLivesThenTheReviveIsOffered) {
     testkit::Harness h(Options());
-    GameplayController::SpeedScale = 1;
+    GameContext::Run().SpeedScale = 1;
     RunParts r = LoadRun();
     ASSERT_EQ(r.model->Life, 5);
     r.model->SetScore(12);
@@ -64,7 +64,7 @@ TEST(RunRules, FiveHitsCostFiveLivesThenTheReviveIsOffered) {
 TEST(RunRules, AnEndlessReviveGivesThreeLivesAndARevivedDeathEndsTheGame) {
     testkit::Harness h(Options());
     RunParts r = LoadRun();
-    GameplayController::SpeedScale = 1.4f;
+    GameContext::Run().SpeedScale = 1.4f;
     r.model->Life = 1;
     r.controller->OnDamaged(false);
     EXPECT_EQ(r.gm->Lives, 3);
@@ -81,7 +81,7 @@ TEST(RunRules, AnEndlessReviveGivesThreeLivesAndARevivedDeathEndsTheGame) {
     h.Step();
     EXPECT_TRUE(SceneManager::GetSceneByName("GameOver").isLoaded());
     EXPECT_FALSE(SceneManager::GetSceneByName("Revive").isLoaded());
-    GameplayController::SpeedScale = 1;
+    GameContext::Run().SpeedScale = 1;
 }
 
 TEST(RunRules, EndlessSpeedsClimbByFifteenHundredthsToTwoPointSix) {
@@ -104,7 +104,7 @@ TEST(RunRules, FailProgressIsSinglePrecisionAndTruncated) {
 TEST(RunRules, EndlessBannerByNearestSpeed) {
     const std::pair<float, int> levels[] = {{1.25f, -1}, {1.40f, 0}, {1.55f, 1}, {2.60f, 8}, {2.0f, 4}};
     for (auto [speed, level] : levels) {
-        GameplayController::SpeedScale = speed;
+        GameContext::Run().SpeedScale = speed;
         EXPECT_EQ(EndlessAnnoucement::GetEndlessAnnouncement(), level) << speed;
     }
     std::vector<std::string> twelve(12), three = {"a", "b", "c"};
@@ -112,5 +112,5 @@ TEST(RunRules, EndlessBannerByNearestSpeed) {
     EXPECT_EQ(EndlessAnnoucement::TextFor(8, twelve), "level 8");
     EXPECT_EQ(EndlessAnnoucement::TextFor(8, three), "c");
     EXPECT_EQ(EndlessAnnoucement::TextFor(-1, twelve), "Endless +25%");
-    GameplayController::SpeedScale = 1;
+    GameContext::Run().SpeedScale = 1;
 }

@@ -1,4 +1,5 @@
 #include "SongsTestSupport.h"
+#include "core/GameContext.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ void WriteProfile(const std::string& dataDir, const std::function<void(::Profile
 }
 
 void LoadRoot() { ASSERT_EQ(engine::SceneManager::LoadSceneNow("Root"), ""); }
-AudioManager* Catalogue() { return Persistent::Catalogue(); }
+AudioManager* Catalogue() { return GameContext::Get<AudioManager>(); }
 Ravlune::Components::Profile* PlayerProfile() { return Ravlune::Components::Profile::Current(); }
 GameManager* Game() { return Persistent::Game(); }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "audio/AudioController.h"
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "engine/testing/Harness.h"
 #include "meta/components/ProfileComponent.h"
 #include "songs/AudioManager.h"

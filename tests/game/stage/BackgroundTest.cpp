@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "StageWorld.h"
+#include "core/GameContext.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Camera.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -121,7 +122,7 @@ TEST(LayerMover, ALaterCrossFadeWinsAndKeepsItsPicture) {
 TEST(FlashShapes, StayOnTheFirstWithoutAutoShapeAlternateWithIt) {
     {
         StageWorld w;
-        auto* shapes = Persistent::Shapes();
+        auto* shapes = GameContext::Get<ResourcesManager>();
         w.StepSeconds(11);
         EXPECT_EQ(shapes->CurrentShape(), "Textures/FlashStar");
     }
@@ -129,7 +130,7 @@ TEST(FlashShapes, StayOnTheFirstWithoutAutoShapeAlternateWithIt) {
         StageOptions o;
         o.scene = "";
         StageWorld w(o);
-        auto* shapes = Persistent::Shapes();
+        auto* shapes = GameContext::Get<ResourcesManager>();
         w.game()->AutoShape = true;
         // The alternation starts after the first frame of a manager that starts now.
         auto* fresh = engine::World::CreateGameObject("Shapes")->AddComponent<ResourcesManager>();

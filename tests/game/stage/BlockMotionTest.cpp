@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "StageWorld.h"
+#include "core/GameContext.h"
 #include "stage/anim/Animator.h"
 #include "stage/obstacles/GravityBlock.h"
 #include "stage/obstacles/MovingBlock.h"
@@ -58,7 +59,7 @@ TEST(Block, EntersBelowEightAndExitsOnceBelowMinusTwo) {
 
 TEST(Block, LineAtSpeedScaleMovesScaledDistance) {
     StageWorld w;
-    GameplayController::SpeedScale = 1.25f;
+    GameContext::Run().SpeedScale = 1.25f;
     SafeLine* line = SpawnLine(w, -4, {BlockInfo{5, 0, {}}});
     float y0 = line->transform().position().y;
     w.Step(60);

@@ -1,4 +1,5 @@
 #include "StageWorld.h"
+#include "core/GameContext.h"
 
 #include <stdexcept>
 
@@ -25,7 +26,7 @@ StageWorld::StageWorld(const StageOptions& o) : options_(o) {
     h.height = o.height;
     h.audio = false;
     harness_ = std::make_unique<engine::testkit::Harness>(h);
-    GameplayController::SpeedScale = 1;
+    GameContext::Run().SpeedScale = 1;
     StageProfileOverride::firstTime = false;
 
     engine::GameObject* root = engine::World::CreateGameObject("Persistent");
@@ -56,7 +57,7 @@ StageWorld::~StageWorld() {
     StageProfileOverride::firstTime.reset();
     StageProfileOverride::skin.reset();
     StageProfileOverride::theme.reset();
-    GameplayController::SpeedScale = 1;
+    GameContext::Run().SpeedScale = 1;
 }
 
 void StageWorld::EnableInput() {

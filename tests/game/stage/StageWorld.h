@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/GameManager.h"
-#include "core/Persistent.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "engine/core/World.h"
 #include "engine/testing/Harness.h"
 #include "gameplay/GameplayController.h"
@@ -30,7 +30,7 @@ public:
     void StepSeconds(float seconds) { Step(static_cast<int>(seconds * 60.0f + 0.5f)); }
 
     GameManager* game() const { return Persistent::Game(); }
-    Ravlune::System::InputHandler* input() const { return Persistent::Input(); }
+    Ravlune::System::InputHandler* input() const { return GameContext::Get<Ravlune::System::InputHandler>(); }
     GameplayController* controller() const { return engine::World::FindObjectOfType<GameplayController>(); }
     GameplayModel* model() const { return engine::World::FindObjectOfType<GameplayModel>(); }
     engine::GameObject* player() const { return engine::World::Find("Player"); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "StageWorld.h"
+#include "core/GameContext.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Renderer.h"
 #include "engine/render/Painter.h"
@@ -76,7 +77,7 @@ TEST(StaticTrail, LineTapersAndFadesTowardsItsTail) {
 
 TEST(TrailSpawn, DropsAtOnceThenEveryIntervalOverSpeedScale) {
     StageWorld w;
-    GameplayController::SpeedScale = 2;
+    GameContext::Run().SpeedScale = 2;
     auto* go = engine::World::CreateGameObject("Dropper");
     auto* t = go->AddComponent<TrailSpawn>();
     t->DeltaDuration = 0.5f;
@@ -90,7 +91,7 @@ TEST(TrailSpawn, DropsAtOnceThenEveryIntervalOverSpeedScale) {
 
 TEST(LaserSpawner, WarnsThenLeavesTheLaserAndScores) {
     StageWorld w;
-    GameplayController::SpeedScale = 1.25f;
+    GameContext::Run().SpeedScale = 1.25f;
     auto* warn = w.Spawn("Prefabs/LaserWarning", {1, 0, 0});
     warn->GetComponent<LaserSpawner>()->Angles = 30;
     warn->transform.localScale = {2, 1, 1};

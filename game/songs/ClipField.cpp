@@ -1,6 +1,6 @@
-#include "audio/ClipField.h"
+#include "songs/ClipField.h"
 
-#include "audio/ClipResources.h"
+#include "songs/ClipResources.h"
 
 namespace engine {
 bool FieldIO<audio::ClipPtr>::Load(const Json& j, audio::ClipPtr& v, LoadContext& ctx) {

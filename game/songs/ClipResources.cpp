@@ -1,4 +1,4 @@
-#include "audio/ClipResources.h"
+#include "songs/ClipResources.h"
 
 #include <map>
 #include <memory>

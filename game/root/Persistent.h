@@ -1,6 +1,7 @@
 #pragma once
 // The persistent root: created in the first scene, kept across every scene change, and the owner
-// of the long-lived managers, which are its children.
+// of the long-lived managers, which are its children. It sits in the top room and knows every room
+// below; the rooms reach what it owns through GameContext.
 #include "engine/core/Prefab.h"
 #include "engine/core/World.h"
 
@@ -43,12 +44,12 @@ public:
     // Replaces the theme object under the root by a copy of `resource`.
     void BuildTheme(const engine::Prefab& resource);
 
-    // Shortcuts for code that may run before the root exists (tests of single rooms).
+    // The root's GameManager; null before the root exists.
     static ::GameManager* Game();
-    static ::AudioManager* Catalogue();
-    static Ravlune::System::InputHandler* Input();
-    static ::BackgroundController* Background();
-    static ::ResourcesManager* Shapes();
+
+private:
+    // Hands the managers to GameContext, where every room reaches them.
+    void RegisterManagers();
 };
 
 }  // namespace Ravlune::System

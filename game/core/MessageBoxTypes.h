@@ -1,5 +1,5 @@
 #pragma once
-// The message-box records shared through GameManager's slots.
+// The message-box records shared through the game state's slots.
 #include <functional>
 #include <string>
 

@@ -1,7 +1,8 @@
-#include "core/Persistent.h"
+#include "root/Persistent.h"
 
 #include "audio/AudioController.h"
-#include "core/GameManager.h"
+#include "core/GameContext.h"
+#include "root/GameManager.h"
 #include "engine/core/Platform.h"
 #include "level/ContentReader.h"
 #include "meta/components/ProfileComponent.h"
@@ -29,10 +30,30 @@ void Persistent::Awake() {
     InputHandler = GetComponentInChildren<Ravlune::System::InputHandler>(true);
     BackgroundController = GetComponentInChildren<::BackgroundController>(true);
     ResourcesManager = GetComponentInChildren<::ResourcesManager>(true);
+    RegisterManagers();
+}
+
+void Persistent::RegisterManagers() {
+    GameContext::SetStateOwner(GameManager.Get());
+    for (engine::Component* c :
+         std::initializer_list<engine::Component*>{AudioManager.Get(), AudioController.Get(), Profile.Get(),
+                                                   ShopManager.Get(), ContentReader.Get(), InputHandler.Get(),
+                                                   BackgroundController.Get(), ResourcesManager.Get()})
+        GameContext::Register(c);
+    engine::Ref<Persistent> self(this);
+    GameContext::SetRoot({.root = engine::Ref<engine::GameObject>(gameObject()),
+                          .theme = [self]() -> engine::GameObject* {
+                              return self ? self->GameTheme.Get() : nullptr;
+                          },
+                          .buildTheme =
+                              [self](const engine::Prefab& p) {
+                                  if (self) self->BuildTheme(p);
+                              }});
 }
 
 void Persistent::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    GameContext::ClearRoot(gameObject());
 }
 
 void Persistent::BuildTheme(const engine::Prefab& resource) {
@@ -41,16 +62,9 @@ void Persistent::BuildTheme(const engine::Prefab& resource) {
         engine::World::Instantiate(resource, std::nullopt, std::nullopt, &transform());
     GameTheme = theme;
     BackgroundController = engine::World::FindObjectOfType<::BackgroundController>();
+    GameContext::Register(BackgroundController.Get());
 }
 
 ::GameManager* Persistent::Game() { return Instance ? Instance->GameManager.Get() : nullptr; }
-::AudioManager* Persistent::Catalogue() { return Instance ? Instance->AudioManager.Get() : nullptr; }
-Ravlune::System::InputHandler* Persistent::Input() {
-    return Instance ? Instance->InputHandler.Get() : nullptr;
-}
-::BackgroundController* Persistent::Background() {
-    return Instance ? Instance->BackgroundController.Get() : nullptr;
-}
-::ResourcesManager* Persistent::Shapes() { return Instance ? Instance->ResourcesManager.Get() : nullptr; }
 
 }  // namespace Ravlune::System

@@ -2,7 +2,7 @@
 // One sound effect of the catalogue: its id ("fx-tap") and its clip.
 #include <string>
 
-#include "audio/ClipField.h"
+#include "songs/ClipField.h"
 #include "engine/audio/AudioClip.h"
 
 struct Sfx {

@@ -1,15 +1,11 @@
-#include "core/GameManager.h"
-
-#include <cmath>
+#include "root/GameManager.h"
 
 #include "audio/AudioController.h"
 #include "audio/MusicController.h"
-#include "core/Persistent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
-#include "gameplay/GameplayController.h"
 #include "meta/settings/AutoChooseQuality.h"
 #include "songs/AudioManager.h"
 
@@ -33,6 +29,8 @@ void GameManager::DeclareFields(engine::FieldList<GameManager>& f) {
         .Add("AutoShape", &GameManager::AutoShape);
 }
 
+void GameManager::OnDestroy() { GameContext::Unregister(this); }
+
 void GameManager::OnEnable() {
     if (subscribed_) return;
     LoadSetting();
@@ -55,8 +53,8 @@ void GameManager::LoadSetting() {
         q = AutoChooseQuality::Operate();
     }
     SetQuality(*q);
-    if (Persistent::Instance && Persistent::Instance->AudioController) {
-        if (MusicController* music = Persistent::Instance->AudioController->Music.Get()) music->OnOff();
+    if (auto* audio = GameContext::Get<AudioController>()) {
+        if (MusicController* music = audio->Music.Get()) music->OnOff();
     }
 }
 
@@ -75,50 +73,14 @@ void GameManager::SetQuality(QualityLevel quality) {
     Quality = quality;
 }
 
-void GameManager::ResetReviveData() {
-    ModeSwitched = false;
-    TimeStamp = 0;
-    SongPosition = 0;
-    BeatControllerIndex = 0;
-    BeatController2Index = 0;
-    Lives = 5;
-    IsRevived = false;
-    ScoreAchieved = 0;
-    engine::log::Warning("RESET revive data");
-}
-
 void GameManager::BackupData() {
-    if (auto* catalogue = Persistent::Catalogue()) {
-        catalogue->LastSongNameOnCloud = catalogue->CurrentSongNameOnCloud;
-        catalogue->LastSong = catalogue->CurrentSong;
-    }
-    LastTargetSceneName = TargetSceneName;
+    GameState::BackupData();
+    if (auto* catalogue = GameContext::Get<AudioManager>()) catalogue->BackupSong();
 }
 
 void GameManager::RecoverData() {
-    if (auto* catalogue = Persistent::Catalogue()) {
-        catalogue->CurrentSongNameOnCloud = catalogue->LastSongNameOnCloud;
-        catalogue->CurrentSong = catalogue->LastSong;
-    }
-    TargetSceneName = LastTargetSceneName;
-}
-
-std::string GameManager::MenuSceneFor(int width, int height) {
-    if (height > 0 && std::fabs(static_cast<float>(width) / static_cast<float>(height) - 0.75f) < 0.01f)
-        return "Menu IPad";
-    return "Menu";
-}
-
-void GameManager::BackToMenu() {
-    engine::SceneManager::LoadSceneAsync(
-        MenuSceneFor(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight()));
-    CustomLevel = false;
-    GameplayController::SpeedScale = 1;
-}
-
-void GameManager::OnMessageResultReceived(MessageBoxResult result) {
-    MessageResult = result;
-    if (OnResultReceived) OnResultReceived(result);
+    GameState::RecoverData();
+    if (auto* catalogue = GameContext::Get<AudioManager>()) catalogue->RecoverSong();
 }
 
 void GameManager::OnSceneLoaded(engine::Scene scene) {
