@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <string>
 
-#include "root/Persistent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Backend.h"
+#include "root/Persistent.h"
 #include "stage/StageProfile.h"
 #include "stage/background/BackgroundController.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "root/Persistent.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Backend.h"
 #include "engine/testing/Harness.h"
+#include "root/Persistent.h"
 
 namespace {
 

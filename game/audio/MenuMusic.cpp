@@ -2,7 +2,6 @@
 
 #include "audio/AudioController.h"
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Scene.h"
 
 ENGINE_REGISTER_COMPONENT(MenuMusic)

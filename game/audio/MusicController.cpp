@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "songs/AudioManager.h"

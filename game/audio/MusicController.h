@@ -2,8 +2,8 @@
 // The music channel: plays the catalogue's current song (AudioManager::Song) from the revive
 // position, at the gameplay speed scale, with a start scheduled on the audio clock. Positions are
 // in the clip's own time. Without an audio device every call is a no-op and the position reads 0.
-#include "engine/audio/AudioSystem.h"
 #include "core/GameContext.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 
 class MusicController : public engine::Component {

@@ -1,9 +1,9 @@
 #include "audio/ProgressBar.h"
-#include "core/GameContext.h"
 
 #include <algorithm>
 
 #include "audio/AudioController.h"
+#include "core/GameContext.h"
 #include "engine/core/GameObject.h"
 
 ENGINE_REGISTER_COMPONENT(ProgressBar)

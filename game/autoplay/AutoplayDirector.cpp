@@ -7,7 +7,6 @@
 #include "autoplay/Autoplay.h"
 #include "autoplay/LineTiming.h"
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"

@@ -1,9 +1,9 @@
 #include "autoplay/LineTiming.h"
-#include "core/GameContext.h"
 
 #include <cmath>
 
 #include "audio/AudioController.h"
+#include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "gameplay/BeatsController.h"
 #include "gameplay/GameplayController.h"

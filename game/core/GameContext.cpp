@@ -65,9 +65,7 @@ void GameContext::SetStateOwner(engine::Component* owner) { Ctx().stateOwner = o
 
 engine::GameObject* GameContext::Root() { return Ctx().root.root.Get(); }
 
-engine::GameObject* GameContext::Theme() {
-    return Root() && Ctx().root.theme ? Ctx().root.theme() : nullptr;
-}
+engine::GameObject* GameContext::Theme() { return Root() && Ctx().root.theme ? Ctx().root.theme() : nullptr; }
 
 void GameContext::BuildTheme(const engine::Prefab& resource) {
     if (Root() && Ctx().root.buildTheme) Ctx().root.buildTheme(resource);

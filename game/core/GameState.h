@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/MessageBoxTypes.h"
 #include "core/Quality.h"
 #include "engine/core/Prefab.h"
-#include "core/MessageBoxTypes.h"
 
 namespace Ravlune {
 

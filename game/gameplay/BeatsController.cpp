@@ -4,7 +4,6 @@
 #include <array>
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"

@@ -5,7 +5,6 @@
 #include "audio/AudioController.h"
 #include "audio/ProgressBar.h"
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
@@ -103,7 +102,8 @@ void GameplayController::OnEnable() {
     // A song already finished with three stars is replayed faster: endless mode.
     GameState* gm = GM();
     auto* profile = Ravlune::Components::Profile::Current();
-    std::string key = gm && gm->CustomLevel ? GameContext::Run().CustomSongPath : (profile ? profile->CurrentBGM : "");
+    std::string key =
+        gm && gm->CustomLevel ? GameContext::Run().CustomSongPath : (profile ? profile->CurrentBGM : "");
     auto star = profile ? profile->Stars.find(key) : decltype(profile->Stars.end()){};
     bool threeStars = profile && star != profile->Stars.end() && star->second == 3;
     if (!threeStars)
@@ -124,7 +124,8 @@ SongContext GameplayController::CurrentSongContext() {
     GameState* gm = GM();
     AudioManager* catalogue = GameContext::Get<AudioManager>();
     if (gm && gm->CustomLevel)
-        return SongContext::ForOwnSong(catalogue ? catalogue->GetIndexOfLocalSong(GameContext::Run().CustomSongPath) : 0);
+        return SongContext::ForOwnSong(
+            catalogue ? catalogue->GetIndexOfLocalSong(GameContext::Run().CustomSongPath) : 0);
     auto song = catalogue ? catalogue->GetCurrentSong() : nullptr;
     if (!song) return SongContext::ForDatabaseSong("", "", 0, SongStates::Unlocked);
     return SongContext::ForDatabaseSong(song->NameOnCloud, song->Name, catalogue->GetIndexOfCurrentSong(),
@@ -257,8 +258,8 @@ void GameplayController::OnDamaged(bool isMirror) {
     }
     FirebaseManager::LogEvent_SongFail(
         CurrentSongContext(), FailProgress(GameProgress, GameContext::Run().SpeedScale), model->Score(),
-        WholeSecondsSince(GameContext::Run().StartTime), noteIndex, noteTime, model->CollectedGems(), "gem", "normal",
-        custom ? "block" : LastObstacle,
+        WholeSecondsSince(GameContext::Run().StartTime), noteIndex, noteTime, model->CollectedGems(), "gem",
+        "normal", custom ? "block" : LastObstacle,
         gm && gm->IsRevived ? FirebaseManager::ContinueType::No : FirebaseManager::ContinueType::Yes);
     OnRevive();
     model->Life = 0;

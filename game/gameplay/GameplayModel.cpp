@@ -1,7 +1,6 @@
 #include "gameplay/GameplayModel.h"
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 
 ENGINE_REGISTER_COMPONENT(GameplayModel)
 

@@ -1,7 +1,6 @@
 #include "gameplay/GameplayView.h"
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "core/SwitchScene.h"
 #include "engine/core/Scene.h"
 #include "gameplay/GameplayController.h"

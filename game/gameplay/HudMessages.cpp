@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Resources.h"
 #include "gameplay/GameplayController.h"
 #include "stage/anim/Animator.h"

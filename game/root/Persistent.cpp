@@ -2,11 +2,11 @@
 
 #include "audio/AudioController.h"
 #include "core/GameContext.h"
-#include "root/GameManager.h"
 #include "engine/core/Platform.h"
 #include "level/ContentReader.h"
 #include "meta/components/ProfileComponent.h"
 #include "meta/components/ShopManagerComponent.h"
+#include "root/GameManager.h"
 #include "songs/AudioManager.h"
 #include "stage/background/BackgroundController.h"
 #include "stage/background/ResourcesManager.h"
@@ -35,20 +35,18 @@ void Persistent::Awake() {
 
 void Persistent::RegisterManagers() {
     GameContext::SetStateOwner(GameManager.Get());
-    for (engine::Component* c :
-         std::initializer_list<engine::Component*>{AudioManager.Get(), AudioController.Get(), Profile.Get(),
-                                                   ShopManager.Get(), ContentReader.Get(), InputHandler.Get(),
-                                                   BackgroundController.Get(), ResourcesManager.Get()})
+    for (engine::Component* c : std::initializer_list<engine::Component*>{
+             AudioManager.Get(), AudioController.Get(), Profile.Get(), ShopManager.Get(), ContentReader.Get(),
+             InputHandler.Get(), BackgroundController.Get(), ResourcesManager.Get()})
         GameContext::Register(c);
     engine::Ref<Persistent> self(this);
-    GameContext::SetRoot({.root = engine::Ref<engine::GameObject>(gameObject()),
-                          .theme = [self]() -> engine::GameObject* {
-                              return self ? self->GameTheme.Get() : nullptr;
-                          },
-                          .buildTheme =
-                              [self](const engine::Prefab& p) {
-                                  if (self) self->BuildTheme(p);
-                              }});
+    GameContext::SetRoot(
+        {.root = engine::Ref<engine::GameObject>(gameObject()),
+         .theme = [self]() -> engine::GameObject* { return self ? self->GameTheme.Get() : nullptr; },
+         .buildTheme =
+             [self](const engine::Prefab& p) {
+                 if (self) self->BuildTheme(p);
+             }});
 }
 
 void Persistent::OnDestroy() {

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "songs/Sfx.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/World.h"
+#include "songs/Sfx.h"
 #include "songs/SongData.h"
 #include "songs/SongMetaData.h"
 

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"

@@ -2,8 +2,8 @@
 // One sound effect of the catalogue: its id ("fx-tap") and its clip.
 #include <string>
 
-#include "songs/ClipField.h"
 #include "engine/audio/AudioClip.h"
+#include "songs/ClipField.h"
 
 struct Sfx {
     std::string id;

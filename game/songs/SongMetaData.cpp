@@ -1,9 +1,9 @@
 #include "songs/SongMetaData.h"
 
-#include "songs/ClipResources.h"
 #include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "songs/AudioManager.h"
+#include "songs/ClipResources.h"
 #include "songs/SongStorage.h"
 #include "songs/SystemPath.h"
 

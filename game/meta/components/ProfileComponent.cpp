@@ -1,7 +1,6 @@
 #include "meta/components/ProfileComponent.h"
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Platform.h"
 #include "meta/components/EngineLogger.h"
 #include "meta/components/ShopManagerComponent.h"

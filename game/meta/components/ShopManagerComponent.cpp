@@ -31,8 +31,6 @@ engine::Routine ShopManager::MarkOwnedAtEndOfFrame() {
         engine::log::Warning("[shop manager] No profile: owned items are not marked");
 }
 
-ShopManager* ShopManager::Current() {
-    return GameContext::Get<ShopManager>();
-}
+ShopManager* ShopManager::Current() { return GameContext::Get<ShopManager>(); }
 
 }  // namespace Ravlune::Components

@@ -1,7 +1,6 @@
 #include "stage/background/ResourcesManager.h"
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 

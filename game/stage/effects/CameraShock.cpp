@@ -1,9 +1,9 @@
 #include "stage/effects/CameraShock.h"
-#include "core/GameContext.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "gameplay/GameplayController.h"

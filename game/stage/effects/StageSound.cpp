@@ -3,7 +3,6 @@
 #include <map>
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"

@@ -1,7 +1,6 @@
 #include "stage/obstacles/Block.h"
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "stage/anim/Animator.h"

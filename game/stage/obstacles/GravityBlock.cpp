@@ -1,6 +1,6 @@
 #include "stage/obstacles/GravityBlock.h"
-#include "core/GameContext.h"
 
+#include "core/GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "gameplay/GameplayController.h"

@@ -1,8 +1,8 @@
 #include "stage/obstacles/LaserSpawner.h"
-#include "core/GameContext.h"
 
 #include <exception>
 
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Camera.h"

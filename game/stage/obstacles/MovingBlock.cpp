@@ -1,8 +1,8 @@
 #include "stage/obstacles/MovingBlock.h"
-#include "core/GameContext.h"
 
 #include <cmath>
 
+#include "core/GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/graphics/Camera.h"

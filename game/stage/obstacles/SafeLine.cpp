@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/graphics/UI.h"

@@ -1,8 +1,8 @@
 #include "stage/obstacles/TrailSpawn.h"
-#include "core/GameContext.h"
 
 #include <algorithm>
 
+#include "core/GameContext.h"
 #include "engine/core/World.h"
 #include "gameplay/GameplayController.h"
 

@@ -1,7 +1,6 @@
 #include "stage/player/PlayerCollisionHandle.h"
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Camera.h"
 #include "engine/physics/Collider2D.h"

@@ -1,8 +1,8 @@
 #include "stage/rehearsal/RehearsalTimeline.h"
-#include "core/GameContext.h"
 
 #include <cmath>
 
+#include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "gameplay/GameplayController.h"
 #include "stage/spawn/SpawnerController.h"

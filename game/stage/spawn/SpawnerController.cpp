@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "audio/AudioController.h"
-#include "root/GameManager.h"
-#include "root/Persistent.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
 #include "engine/testing/Harness.h"
 #include "gameplay/GameplayController.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "songs/AudioManager.h"
 
 namespace audio_test {
@@ -44,7 +44,8 @@ inline void LoadRootWithSong(double seconds = 20) {
 
 // The effect table is built by the catalogue's start-up, about one second in.
 inline void StepUntilEffectsReady(engine::testkit::Harness& h) {
-    ASSERT_TRUE(h.StepUntil([] { return GameContext::Get<AudioManager>()->GetSfx("fx-tap") != nullptr; }, 120));
+    ASSERT_TRUE(
+        h.StepUntil([] { return GameContext::Get<AudioManager>()->GetSfx("fx-tap") != nullptr; }, 120));
 }
 
 inline MusicController& Music() { return *AudioController::CurrentMusic(); }

@@ -1,7 +1,7 @@
 // The progress bar: its fill, the star markers at 32, 65 and 98 percent, and endless mode.
 #include "AudioTestSupport.h"
-#include "core/GameContext.h"
 #include "audio/ProgressBar.h"
+#include "core/GameContext.h"
 #include "engine/core/GameObject.h"
 
 using namespace audio_test;

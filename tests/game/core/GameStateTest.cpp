@@ -2,8 +2,6 @@
 // and the application frame's look-ups.
 #include <gtest/gtest.h>
 
-#include "root/GameManager.h"
-#include "root/Persistent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
@@ -16,6 +14,8 @@
 #include "gameplay/GameplayModel.h"
 #include "gameplay/GameplayView.h"
 #include "meta/settings/AutoChooseQuality.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 
 using namespace engine;
 using Ravlune::Utils::Quality;

@@ -1,13 +1,13 @@
 // The beat scheduler's clock, release times and note generation, on the worked examples.
 #include <gtest/gtest.h>
 
-#include "root/GameManager.h"
-#include "root/Persistent.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Renderer.h"
 #include "engine/testing/Harness.h"
 #include "gameplay/BeatsController.h"
 #include "level/ContentReader.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 
 using namespace engine;
 using Mod = BeatsController::Modifier;

@@ -2,13 +2,13 @@
 // endless banner.
 #include <gtest/gtest.h>
 
-#include "root/GameManager.h"
-#include "root/Persistent.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/Harness.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
 #include "gameplay/HudMessages.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 #include "SongsTestSupport.h"
-#include "core/GameContext.h"
 
 #include <gtest/gtest.h>
 
+#include "core/GameContext.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 

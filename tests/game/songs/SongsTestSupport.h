@@ -7,10 +7,10 @@
 #include <string>
 
 #include "audio/AudioController.h"
-#include "root/GameManager.h"
-#include "root/Persistent.h"
 #include "engine/testing/Harness.h"
 #include "meta/components/ProfileComponent.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "songs/AudioManager.h"
 
 namespace songs_test {

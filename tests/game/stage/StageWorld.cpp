@@ -1,8 +1,8 @@
 #include "StageWorld.h"
-#include "core/GameContext.h"
 
 #include <stdexcept>
 
+#include "core/GameContext.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "stage/StageProfile.h"

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "root/GameManager.h"
-#include "root/Persistent.h"
 #include "engine/core/World.h"
 #include "engine/testing/Harness.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "stage/player/InputHandler.h"
 
 struct StageOptions {
