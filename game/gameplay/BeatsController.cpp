@@ -79,17 +79,25 @@ void BeatsController::OnEnable() {
         n.Velocity *= 1.25f;
         offsets_.push_back(GetOffset(n.Velocity));
     }
-    if (AutoGetLevelData) {
-        auto* reader = GameContext::Get<ContentReader>();
-        if (reader) {
-            // An own song has no chart tempo; its beat is the tempo the analysis heard.
-            auto* gm = GameContext::State();
-            float tempo = gm && gm->CustomLevel && reader->AnalysedTempo() > 0 ? reader->AnalysedTempo()
-                                                                               : reader->Tempo();
-            if (tempo > 0) Tempo = tempo;
-        }
-        GenerateNotes(reader ? reader->LevelData().size() : 0);
+    if (AutoGetLevelData && level_) PrepareLevel();
+}
+
+void BeatsController::UseLevel(ContentReader* level) {
+    level_ = level;
+    if (prepared_ && AutoGetLevelData && !levelPrepared_) PrepareLevel();
+}
+
+void BeatsController::PrepareLevel() {
+    levelPrepared_ = true;
+    ContentReader* reader = level_.Get();
+    if (reader) {
+        // An own song has no chart tempo; its beat is the tempo the analysis heard.
+        auto* gm = GameContext::State();
+        float tempo =
+            gm && gm->CustomLevel && reader->AnalysedTempo() > 0 ? reader->AnalysedTempo() : reader->Tempo();
+        if (tempo > 0) Tempo = tempo;
     }
+    GenerateNotes(reader ? reader->LevelData().size() : 0);
 }
 
 void BeatsController::PrepareBeatLine() {
@@ -111,7 +119,7 @@ float BeatsController::GetOffset(float velocity) const {
 
 float BeatsController::MusicOffset() const {
     if (!AutoGetLevelData) return 0;
-    auto* reader = GameContext::Get<ContentReader>();
+    ContentReader* reader = level_.Get();
     if (!reader) return 0;
     const auto& level = reader->LevelData();
     std::size_t n = std::min(level.size(), generated_.size());
@@ -220,7 +228,7 @@ engine::Routine BeatsController::TimelineRelease() {
 
 engine::Routine BeatsController::AutomatedRelease() {
     const float off = MusicOffset();
-    auto* reader = GameContext::Get<ContentReader>();
+    ContentReader* reader = level_.Get();
     co_await engine::WaitForFixedUpdate();
     while (true) {
         AdvanceTimer();

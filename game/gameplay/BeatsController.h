@@ -11,6 +11,7 @@
 #include "engine/core/Prefab.h"
 #include "frame/AMVC.h"
 #include "gameplay/GameplayApplication.h"
+#include "level/ContentReader.h"
 #include "stage/spawn/NoteTypes.h"
 
 class SpawnerController;
@@ -86,6 +87,10 @@ public:
     const std::vector<AutomatedNoteInfo>& GeneratedNotes() const { return generated_; }
     const std::vector<float>& Offsets() const { return offsets_; }
 
+    // The level an automated scheduler plays, handed by the run before or right after it is
+    // enabled; its notes are generated as soon as both have happened.
+    void UseLevel(ContentReader* level);
+
     // Generation from a level's note count (automated mode); public for tests.
     void GenerateNotes(std::size_t levelNoteCount);
 
@@ -107,6 +112,9 @@ private:
     engine::Ref<::SpawnerController> spawner_;
     engine::Ref<Ravlune::System::InputHandler> input_;
     bool prepared_ = false;
+    engine::Ref<ContentReader> level_;
+    bool levelPrepared_ = false;
+    void PrepareLevel();
 };
 
 template <>

@@ -63,6 +63,7 @@ void GameplayController::DeclareFields(engine::FieldList<GameplayController>& f)
 
 void GameplayController::Awake() {
     if (!BeatsController) BeatsController = GetComponentInChildren<::BeatsController>(true);
+    if (BeatsController) BeatsController->UseLevel(GameContext::Get<ContentReader>());
     if (!SpawnerController) SpawnerController = GetComponentInChildren<::SpawnerController>(true);
     if (!SpawnerController) SpawnerController = engine::World::FindObjectOfType<::SpawnerController>();
     if (!Player) Player = engine::World::FindObjectOfType<Ravlune::Player::PrimaryControl>();
@@ -83,6 +84,7 @@ void GameplayController::Awake() {
             engine::GameObject* copy =
                 engine::World::Instantiate(p, std::nullopt, std::nullopt, &holder->transform);
             BeatsController = copy->GetComponentInChildren<::BeatsController>(true);
+            if (BeatsController) BeatsController->UseLevel(GameContext::Get<ContentReader>());
         } else {
             engine::log::Error("The song " + t + " has no scheduler template (" + name + ")");
         }
@@ -97,7 +99,13 @@ void GameplayController::OnEnable() {
     if (BeatsController) BeatDuration = BeatsController->BeatDuration();
     if (auto* input = Input()) input->ProtectInput();
     if (auto* music = Music()) music->Stop();
-    if (auto* a = app(); a && a->view) a->view->UpdateViewUI();
+    if (auto* a = app(); a && a->view) {
+        engine::Ref<GameplayController> self(this);
+        a->view->PauseRequested = [self] {
+            if (self) self->OnPaused();
+        };
+        a->view->UpdateViewUI();
+    }
 
     // A song already finished with three stars is replayed faster: endless mode.
     GameState* gm = GM();

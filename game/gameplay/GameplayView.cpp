@@ -3,7 +3,6 @@
 #include "core/GameContext.h"
 #include "core/SwitchScene.h"
 #include "engine/core/Scene.h"
-#include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
 #include "gameplay/HudMessages.h"
 #include "meta/components/ProfileComponent.h"
@@ -48,7 +47,7 @@ engine::Routine GameplayView::FirstEnable() {
     if (PauseButton) {
         auto self = engine::Ref<GameplayView>(this);
         PauseButton->onClick = [self] {
-            if (self && self->app() && self->app()->controller) self->app()->controller->OnPaused();
+            if (self && self->PauseRequested) self->PauseRequested();
         };
         if (FirstTimeProfile()) PauseButton->gameObject()->SetActive(false);
     }

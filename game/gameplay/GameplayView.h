@@ -1,6 +1,7 @@
 #pragma once
 // The gameplay HUD: lives, score, the damage flash, the pause button, the endless banner, and the
 // screens opened on top of the run (revive, game over, credits).
+#include <functional>
 #include <string>
 
 #include "engine/core/Routine.h"
@@ -15,6 +16,9 @@ class EndlessAnnoucement;
 class GameplayView : public Ravlune::AMVC::ViewOf<GameplayApplication> {
     ENGINE_COMPONENT(GameplayView)
 public:
+    // The pause button's wish; the controller answers it (the view knows no controller).
+    std::function<void()> PauseRequested;
+
     bool debugMode = false;
     engine::Ref<engine::Canvas> MainUICanvas;
     engine::Ref<engine::UIText> Life;

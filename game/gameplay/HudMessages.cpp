@@ -4,7 +4,6 @@
 
 #include "core/GameContext.h"
 #include "engine/core/Resources.h"
-#include "gameplay/GameplayController.h"
 #include "stage/anim/Animator.h"
 
 ENGINE_REGISTER_COMPONENT(EndlessAnnoucement)

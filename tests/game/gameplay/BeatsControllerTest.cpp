@@ -30,6 +30,7 @@ BeatsController* MakeScheduler(Setup setup) {
     GameObject* go = World::CreateDormant("Beats", -1, nullptr);
     auto* b = static_cast<BeatsController*>(World::AddDormantComponent(go, BeatsController::StaticType()));
     setup(*b);
+    b->UseLevel(Persistent::Instance->ContentReader.Get());  // as the run hands it
     World::Wake(go);
     return b;
 }
