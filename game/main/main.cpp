@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Draw the last frame to this PNG file");
     app.add_option("--log", o.logFile, "Also write the log to this file");
     app.add_option("--window", o.window, "Window size WIDTHxHEIGHT (default 540x960)");
-    app.add_option("--resources", o.resources, "The game's resource folder");
+    app.add_option("--resources", o.resources,
+                   "The game's resource folder (default: the installed copy, else the source tree)");
     auto* autoplayFlag =
         app.add_flag("--autoplay", o.autoplay, "Let the built-in player play a song and report the result");
     app.add_option("--song", o.song, "The song the autoplay plays (a song id of the database)");
