@@ -13,6 +13,7 @@
 #include "engine/testing/Harness.h"
 #include "gameplay/BeatsController.h"
 #include "songs/CSVParser.h"
+#include "stage/obstacles/BlockKind.h"
 
 using Type = BeatsController::ModifierType;
 
@@ -130,8 +131,8 @@ TEST_F(LevelTemplates, TimelinesUseEveryPatternKindAndBigHitsShake) {
     EXPECT_GT(widths[2], 0) << "pairs";
     EXPECT_GT(widths[3], 0) << "stairs";
     EXPECT_GT(widths[6], 0) << "walls with a gap";
-    EXPECT_GT(types[1], 0) << "moving blocks on accents";
-    EXPECT_GT(types[2], 0) << "gravity blocks on accents";
+    EXPECT_GT(types[TypeIndexOf(BlockKind::Moving)], 0) << "moving blocks on accents";
+    EXPECT_GT(types[TypeIndexOf(BlockKind::Gravity)], 0) << "gravity blocks on accents";
     EXPECT_GT(shocks[Ravlune::Utils::ShockLevel::Hard], 0) << "drops hit hard";
     EXPECT_LT(shocks[Ravlune::Utils::ShockLevel::Hard] + shocks[Ravlune::Utils::ShockLevel::Medium],
               static_cast<int>(b->Timeline.size()) / 4)
@@ -148,7 +149,7 @@ TEST_F(LevelTemplates, TheTutorialIsGentle) {
         EXPECT_EQ(n.Blocks.size(), 1u) << "single blocks only, at order " << n.Order;
         EXPECT_LE(n.Velocity, 5) << "slow lines";
         EXPECT_NE(n.CameraShock, Ravlune::Utils::ShockLevel::Hard);
-        for (const auto& bl : n.Blocks) special += bl.TypeIndex != 0 ? 1 : 0;
+        for (const auto& bl : n.Blocks) special += bl.TypeIndex != TypeIndexOf(BlockKind::Plain) ? 1 : 0;
     }
     EXPECT_GE(special, 1) << "the tutorial shows a moving or gravity block";
     EXPECT_LE(special, 4) << "but only a few";
@@ -175,7 +176,7 @@ TEST_F(LevelTemplates, ModifiersFitEachSongsEasyNotes) {
         for (const auto& n : g) {
             shocks += n.ShockLevel != Ravlune::Utils::ShockLevel::None ? 1 : 0;
             doubles += n.ModifiedInto == Type::DoubleZigZag ? 1 : 0;
-            moving += n.TypeIndex == 1 ? 1 : 0;
+            moving += n.TypeIndex == TypeIndexOf(BlockKind::Moving) ? 1 : 0;
         }
         EXPECT_GT(shocks, 2) << "section starts shake";
         EXPECT_TRUE(hasDrop) << "every song has a drop";
