@@ -5,7 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 #include "stage/anim/Animator.h"
 
 ENGINE_REGISTER_COMPONENT(CameraShock)
@@ -35,7 +35,7 @@ engine::Routine CameraShock::Relax() {
         co_await engine::WaitForEndOfFrame();
         auto* c = cam.Get();
         if (!c) co_return;
-        float k = std::min(1.0f, engine::Time::DeltaTime() * GameplayController::SpeedScale * kRelaxRate);
+        float k = std::min(1.0f, engine::Time::DeltaTime() * Stage::SpeedScale * kRelaxRate);
         c->orthographicSize = c->orthographicSize + (orthoSize - c->orthographicSize) * k;
     }
 }

@@ -1,8 +1,9 @@
 #include "stage/obstacles/GravityBlock.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 #include "stage/player/Mover.h"
 
 ENGINE_REGISTER_COMPONENT(GravityBlock)
@@ -13,8 +14,15 @@ void GravityBlock::DeclareFields(engine::FieldList<GravityBlock>& f) {
 
 void GravityBlock::Start() {
     Block::Start();
-    float s = GameplayController::SpeedScale;
+    float s = Stage::SpeedScale;
     StartCoroutine(Fall(DelayTime / s, kFallSeconds / s));
+}
+
+void GravityBlock::OnSpawned(const SpawnInfo& info) {
+    DelayTime = info.block.ForGravityBlock.DelayBeats * info.beatDuration;
+    int direction = info.block.ForGravityBlock.GravityDirection;
+    if (direction == 0) direction = engine::Random::Range(0, 2);
+    ToLeft = direction == 1;
 }
 
 engine::Routine GravityBlock::Fall(float wait, float duration) {

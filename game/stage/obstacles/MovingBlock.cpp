@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/graphics/Camera.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 
 ENGINE_REGISTER_COMPONENT(MovingBlock)
 
@@ -15,15 +15,17 @@ void MovingBlock::DeclareFields(engine::FieldList<MovingBlock>& f) {
 
 void MovingBlock::Start() {
     Block::Start();
-    Speed = std::fabs(Speed) * GameplayController::SpeedScale;
+    Speed = std::fabs(Speed) * Stage::SpeedScale;
     float middle = 0;
     if (auto* cam = engine::Camera::main()) middle = cam->ViewportToWorldPoint({0.5f, 0.5f, 0}).x;
     if (middle < transform().position().x) Speed = -Speed;  // head for the centre first
     flipState = 0;
 }
 
+void MovingBlock::OnSpawned(const SpawnInfo& info) { Speed = info.lineVelocity * 0.5f; }
+
 void MovingBlock::Update() {
-    const float dt = engine::Time::DeltaTime(), s = GameplayController::SpeedScale;
+    const float dt = engine::Time::DeltaTime(), s = Stage::SpeedScale;
     transform().localPosition.x += speedBuffer * dt * s;
     float x = transform().position().x;
     if ((x >= kEdge || x <= -kEdge) && flipState == 0) {

@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/graphics/UI.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 
 ENGINE_REGISTER_COMPONENT(SafeLine)
 
@@ -25,7 +25,7 @@ void SafeLine::Start() { line = GetComponent<engine::LineRenderer>(); }
 
 void SafeLine::FixedUpdate() {
     // Motion: straight down in the line's own frame (it is never rotated).
-    transform().localPosition.y += Velocity * engine::Time::FixedDeltaTime() * GameplayController::SpeedScale;
+    transform().localPosition.y += Velocity * engine::Time::FixedDeltaTime() * Stage::SpeedScale;
     // Fade after a flash: 0.1 of alpha per step down to 0.1.
     if (fading_) {
         auto* l = line.Get();
@@ -59,6 +59,5 @@ void SafeLine::OnImpulsed() {
         else if (auto* u = debug->GetComponent<engine::UIText>())
             u->text = "Note: " + std::to_string(Index);
     }
-    if (auto* a = app())
-        if (auto* c = a->controller.Get()) c->OnScoreAchieved(1);
+    if (RunEvents* run = Stage::Run()) run->OnScoreAchieved(1);
 }

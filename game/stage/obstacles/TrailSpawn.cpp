@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 
 ENGINE_REGISTER_COMPONENT(TrailSpawn)
 
@@ -19,7 +19,7 @@ engine::Routine TrailSpawn::Drop() {
         if (engine::GameObject* copy = engine::World::Instantiate(ThingToSpawn, t.position(), t.rotation()))
             copy->transform.localScale = t.localScale;
         // A zero interval would drop copies without end inside one frame; one frame is the floor.
-        float wait = DeltaDuration / GameplayController::SpeedScale;
+        float wait = DeltaDuration / Stage::SpeedScale;
         if (wait > 0)
             co_await engine::WaitForSeconds(wait);
         else

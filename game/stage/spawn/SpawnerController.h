@@ -7,12 +7,11 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Routine.h"
 #include "frame/AMVC.h"
-#include "gameplay/GameplayApplication.h"
 #include "stage/spawn/NoteTypes.h"
 
 class SafeLine;
 
-class SpawnerController : public Ravlune::AMVC::ControllerOf<GameplayApplication> {
+class SpawnerController : public Ravlune::AMVC::Controller {
     ENGINE_COMPONENT(SpawnerController)
 public:
     static constexpr float kSpawnHeight = 8.5f;  // where lines enter; the scheduler's lead time assumes it
