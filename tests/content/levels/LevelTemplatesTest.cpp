@@ -7,54 +7,15 @@
 #include <optional>
 
 #include "LevelChecks.h"
-#include "chart/NoteGeneration.h"
-#include "engine/audio/Mp3Decoder.h"
+#include "ShippedSongs.h"
 #include "engine/core/Resources.h"
 #include "engine/testing/Harness.h"
 #include "gameplay/BeatsController.h"
-#include "songs/CSVParser.h"
 #include "stage/obstacles/BlockKind.h"
 
 using Type = BeatsController::ModifierType;
 
 namespace {
-
-struct Song {
-    std::string id, fileName, scene, cloud;
-    std::vector<double> easy;  // Easy note times, seconds
-    double length = 0;         // of the decoded audio, seconds
-};
-
-std::string AssetPath(const Song& s, const char* ext) {
-    return s.cloud == "local" ? std::string(RAVLUNE_RESOURCE_DIR) + "/Audio/Songs/" + s.fileName + ext
-                              : std::string(RAVLUNE_CONTENT_DIR) + "/Quenby/" + s.cloud + ext;
-}
-
-// The database's songs with their Easy notes and audio length, read once for the whole suite.
-const std::vector<Song>& Songs() {
-    static const std::vector<Song> songs = [] {
-        std::vector<Song> out;
-        auto table = CSVParser::ToTable(
-            engine::ReadTextFile(RAVLUNE_RESOURCE_DIR "/GameDatabase/SongCSVDatabase.csv"), false, false);
-        if (!table) return out;
-        for (const auto& row : *table) {
-            if (row.size() < 12) continue;
-            Song s{row[0], row[3], row[5], row[6], {}, 0};
-            if (auto bytes = engine::ReadBinaryFile(AssetPath(s, ".bin")))
-                Lumetra::ContentReader::NoteGeneration::GetNotes(
-                    *bytes, Lumetra::ContentReader::NoteTab::Easy,
-                    [&](std::vector<Lumetra::ContentReader::NoteData> notes, float) {
-                        for (const auto& n : notes) s.easy.push_back(n.timeAppear);
-                    },
-                    [](std::string) {});
-            if (auto clip = engine::audio::DecodeMp3File(AssetPath(s, ".mp3")); clip.Ok())
-                s.length = clip.clip->Length();
-            out.push_back(std::move(s));
-        }
-        return out;
-    }();
-    return songs;
-}
 
 class LevelTemplates : public ::testing::Test {
 protected:

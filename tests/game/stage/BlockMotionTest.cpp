@@ -4,6 +4,7 @@
 
 #include "StageWorld.h"
 #include "stage/anim/Animator.h"
+#include "stage/obstacles/BlockKind.h"
 #include "stage/obstacles/GravityBlock.h"
 #include "stage/obstacles/MovingBlock.h"
 #include "stage/obstacles/SafeLine.h"
@@ -13,6 +14,8 @@ namespace {
 
 using Ravlune::Utils::BlockInfo;
 using Ravlune::Utils::GravityInfo;
+
+constexpr int kGravity = TypeIndexOf(BlockKind::Gravity);
 
 SafeLine* SpawnLine(StageWorld& w, float velocity, std::vector<BlockInfo> blocks) {
     engine::World::FindObjectOfType<SpawnerController>()->SpawnAt(velocity, 0, 2, std::move(blocks), 0, 0,
@@ -74,7 +77,7 @@ class GravityFall : public ::testing::TestWithParam<FallCase> {};
 TEST_P(GravityFall, StartsAfterItsBeatsAndReachesTheSide) {
     StageWorld w;
     w.controller()->BeatDuration = 0.5f;  // 120 beats per minute
-    SafeLine* line = SpawnLine(w, 0, {BlockInfo{5, 1, GravityInfo{1.0f, GetParam().direction}}});
+    SafeLine* line = SpawnLine(w, 0, {BlockInfo{5, kGravity, GravityInfo{1.0f, GetParam().direction}}});
     engine::GameObject* block = line->Children[0].Get();
     auto* g = block->GetComponent<GravityBlock>();
     EXPECT_FLOAT_EQ(g->DelayTime, 0.5f);
@@ -94,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, GravityFall,
 
 TEST(GravityFall, DirectionZeroPicksBothSidesOverBlocks) {
     StageWorld w;
-    std::vector<BlockInfo> blocks(12, BlockInfo{5, 1, GravityInfo{1.0f, 0}});
+    std::vector<BlockInfo> blocks(12, BlockInfo{5, kGravity, GravityInfo{1.0f, 0}});
     SafeLine* line = SpawnLine(w, 0, blocks);
     int left = 0;
     for (auto& b : line->Children) left += b->GetComponent<GravityBlock>()->ToLeft ? 1 : 0;

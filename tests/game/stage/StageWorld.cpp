@@ -7,6 +7,7 @@
 #include "meta/components/ProfileComponent.h"
 #include "meta/profile/Profile.h"
 #include "stage/background/ResourcesManager.h"
+#include "stage/obstacles/BlockKind.h"
 #include "stage/rehearsal/RehearsalTimeline.h"
 
 namespace {
@@ -44,8 +45,11 @@ StageWorld::StageWorld(const StageOptions& o) : options_(o) {
     auto* gmObject = engine::World::CreateGameObject("GameManager", &root->transform);
     auto* gm = gmObject->AddComponent<GameManager>();
     gm->SafeLine = Template("Prefabs/SafeLine");
-    gm->Blocks = {Template("Prefabs/Block"), Template("Prefabs/GravityBlock"),
-                  Template("Prefabs/MovingBlock")};
+    // In the order of their kinds' numbers, as the first scene lists them.
+    gm->Blocks.resize(kBlockKindCount);
+    gm->Blocks[TypeIndexOf(BlockKind::Plain)] = Template("Prefabs/Block");
+    gm->Blocks[TypeIndexOf(BlockKind::Moving)] = Template("Prefabs/MovingBlock");
+    gm->Blocks[TypeIndexOf(BlockKind::Gravity)] = Template("Prefabs/GravityBlock");
     gm->Burst = Template("Prefabs/Burst");
     gm->VibrationOn = false;
     engine::World::CreateGameObject("InputHandler", &root->transform)
