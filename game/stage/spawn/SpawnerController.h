@@ -30,7 +30,7 @@ public:
 
     // The lane for a block whose SpawnIndex is 0 (draws from the engine's random source).
     int ChooseLane();
-    // The lanes the line at `line` would get, without creating it (tests use the routine itself).
+    // The spawn points taken at start: the controller's own point and its lanes.
     int spawnPointCount() const { return static_cast<int>(spawnPoints.size()); }
 
 private:
