@@ -190,6 +190,11 @@ void ContentServer::Serve(const std::string& path, bool head,
                                             std::to_string(range.offset + range.length - 1) + "/" +
                                             std::to_string(data->size()));
     }
+    if (range.length == 0) {
+        // an empty file: a provider of no bytes would leave the answer without a Content-Length
+        res.set_content(std::string(), ContentType(*file));
+        return;
+    }
     if (head) {
         // httplib sends no body for HEAD; the provider only declares the length
         res.set_content_provider(range.length, ContentType(*file),

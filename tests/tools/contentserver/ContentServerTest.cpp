@@ -234,6 +234,19 @@ TEST_F(ContentServerTest, RangesAreCheckedAgainstTheFile) {
             EXPECT_TRUE(reply.closedByServer) << at << ": the reply ends where its length says";
         }
     }
+    // an empty file has a length and no range fits it
+    WriteFile(root_ / "Quenby" / "empty.bin", "");
+    for (const char* method : {"GET", "HEAD"}) {
+        const RawReply whole =
+            RawGet(server->port(), "/Quenby/empty.bin", std::chrono::milliseconds(2000), method);
+        EXPECT_EQ(whole.status, 200) << method;
+        EXPECT_EQ(HeaderValue(whole, "Content-Length"), "0") << method;
+        EXPECT_TRUE(whole.closedByServer) << method;
+        const RawReply part = RawGet(server->port(), "/Quenby/empty.bin", std::chrono::milliseconds(2000),
+                                     method, "Range: bytes=-1\r\n");
+        EXPECT_EQ(part.status, 416) << method;
+        EXPECT_EQ(HeaderValue(part, "Content-Range"), "bytes */0") << method;
+    }
     // a file too small for the range is refused the same way
     const RawReply chart = RawGet(server->port(), "/Quenby/song.bin", std::chrono::milliseconds(2000), "GET",
                                   "Range: bytes=5-\r\n");
