@@ -118,6 +118,7 @@ void Collector::Enqueue(std::string line) {
         queue_.push_back(std::move(line));
         while (queue_.size() > options_.maxQueued) {
             queue_.pop_front();
+            if (unsentLeft_ > 0) --unsentLeft_;  // the oldest are the kept ones
             ++dropped_;
         }
     }
@@ -157,7 +158,7 @@ void Collector::Run() {
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(stillThere));
             sent_ += count;
             if (unsentLeft_ > 0) {
-                unsentLeft_ -= std::min(unsentLeft_, count);
+                unsentLeft_ -= std::min(unsentLeft_, stillThere);
                 // every line kept from the last run has arrived: the file must not send them twice
                 if (unsentLeft_ == 0 && !options_.unsentFile.empty()) {
                     std::error_code ec;
