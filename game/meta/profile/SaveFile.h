@@ -27,20 +27,16 @@ public:
     std::filesystem::path BackupPath() const;
     std::filesystem::path TempPath() const;
 
-    // Replaces the file's contents with `bytes`; the file replaced becomes the backup unless
-    // KeepsBackup(). Throws std::system_error when they could not be written (the old file is
-    // then left as it was), and with EACCES, writing nothing, when WritesRefused().
+    // Replaces the file's contents with `bytes`; the file replaced becomes the backup, unless
+    // Read found damage or took the backup. Throws std::system_error when they could not be
+    // written (the old file is then left as it was), and with EACCES, writing nothing, when Read
+    // found the file unreadable for lack of permission.
     void Write(std::span<const std::uint8_t> bytes);
 
     // Hands the file's bytes to `accept`, which throws (any std::exception) when it cannot use
     // them; then the backup's. Says which one was accepted, or None when neither exists or
     // neither could be used.
     Source Read(const std::function<void(std::span<const std::uint8_t>)>& accept);
-
-    // Set by Read when it found damage or had to take the backup: the backup is not replaced.
-    bool KeepsBackup() const { return keepBackup_; }
-    // Set by Read when the file exists but could not be read for lack of permission.
-    bool WritesRefused() const { return writesRefused_; }
 
 private:
     enum class Outcome { Missing, Accepted, Damaged, NoPermission };
@@ -50,6 +46,6 @@ private:
 
     std::filesystem::path path_;
     std::shared_ptr<spdlog::logger> log_;
-    bool keepBackup_ = false;
-    bool writesRefused_ = false;
+    bool keepBackup_ = false;     // Read found damage or took the backup: writes leave it alone
+    bool writesRefused_ = false;  // Read could not read the file for lack of permission
 };
