@@ -195,6 +195,7 @@ DecodeResult DecodeMp3Memory(std::span<const std::uint8_t> bytes, std::string na
             mpg123_frameinfo info{};
             if (mpg123_info(h.get(), &info) == MPG123_OK)
                 account.Add(mpg123_framepos(h.get()), info.framesize);
+            if (formatChanged) continue;  // only looked at, so that the whole file is accounted for
             if (format == SampleFormat::Int16)
                 Append(clip->pcm16, audio, done);
             else
@@ -207,9 +208,10 @@ DecodeResult DecodeMp3Memory(std::span<const std::uint8_t> bytes, std::string na
             long r = 0;
             int c = 0, e = 0;
             mpg123_getformat(h.get(), &r, &c, &e);
-            if (r == rate && c == channels) continue;
-            formatChanged = true;  // a stream that changes format midway keeps the part before the change
-            break;
+            // A stream that changes format midway keeps the part before the change. The rest is read
+            // on: that it is frames too, and not the chance frame sync of other data, is checked below.
+            if (r != rate || c != channels) formatChanged = true;
+            continue;
         }
         break;  // MPG123_DONE, or damage that mpg123 cannot resync past: keep what decoded
     }
@@ -223,10 +225,9 @@ DecodeResult DecodeMp3Memory(std::span<const std::uint8_t> bytes, std::string na
 
     // A real stream is frame after frame. What a stray sync in other data yields is a few frames
     // among skipped bytes, or a few frames and then nothing mpg123 can follow.
-    // The rest of a stream that changed format is frames too, of another kind.
     const std::size_t audioEnd = bytes.size() - tags.trailing;
     std::size_t undecoded = account.junkBytes;
-    if (!formatChanged && audioEnd > account.end) undecoded += audioEnd - account.end;
+    if (audioEnd > account.end) undecoded += audioEnd - account.end;
     if (undecoded > account.frameBytes + kJunkSlackBytes)
         return Fail("The file is not MP3 audio: most of its data is not MPEG audio frames.");
     return DecodeResult{std::move(clip), {}};
