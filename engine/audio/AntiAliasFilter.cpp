@@ -32,8 +32,14 @@ void AntiAliasFilter::Design(double step) {
 void AntiAliasFilter::Reset() { cache_.fill(Entry{}); }
 
 namespace {
+// 16-bit values are summed as they are and the sum scaled once: scaling by a power of two is exact,
+// so the result is the same as filtering the float values k / 32768.
+template <typename Sample>
+constexpr float kScale = 1.0f;
+template <>
+constexpr float kScale<std::int16_t> = 1.0f / 32768.0f;
 inline float Value(float s) { return s; }
-inline float Value(std::int16_t s) { return static_cast<float>(s) * (1.0f / 32768.0f); }
+inline float Value(std::int16_t s) { return static_cast<float>(s); }
 }  // namespace
 
 template <typename Sample>
@@ -59,8 +65,8 @@ void AntiAliasFilter::At(const Sample* data, int channels, std::int64_t frames, 
                 l4[0] += taps_[j] * Value(p[j * channels]);
                 r4[0] += taps_[j] * Value(p[j * channels + last]);
             }
-            l = (l4[0] + l4[1]) + (l4[2] + l4[3]);
-            r = (r4[0] + r4[1]) + (r4[2] + r4[3]);
+            l = ((l4[0] + l4[1]) + (l4[2] + l4[3])) * kScale<Sample>;
+            r = ((r4[0] + r4[1]) + (r4[2] + r4[3])) * kScale<Sample>;
         } else {
             for (int j = -kRadius; j <= kRadius; ++j) {
                 std::int64_t i = k + j;
@@ -69,6 +75,8 @@ void AntiAliasFilter::At(const Sample* data, int channels, std::int64_t frames, 
                 l += taps_[j + kRadius] * Value(data[i * channels]);
                 r += taps_[j + kRadius] * Value(data[i * channels + last]);
             }
+            l *= kScale<Sample>;
+            r *= kScale<Sample>;
         }
         e = Entry{k, l, r};
     }
