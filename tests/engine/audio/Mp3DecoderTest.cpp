@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +204,8 @@ Bytes Id3v1Tag() { return Text("TAG") + Bytes(125, ' '); }
 Bytes WavOf(const std::string& fixture) {
     const DecodeResult mp3 = DecodeMp3File(Fixture(fixture));
     EXPECT_TRUE(mp3.Ok()) << mp3.error;
-    const std::string path = testing::TempDir() + "/ravlune-wav-of-" + fixture + ".wav";
+    const std::string path =
+        testing::TempDir() + "/ravlune-wav-of-" + std::to_string(::getpid()) + "-" + fixture + ".wav";
     std::string error;
     EXPECT_TRUE(WriteWavFile(path, *mp3.clip, error)) << error;
     Bytes bytes = ReadBytes(path);
@@ -331,7 +333,8 @@ class FileChecks : public testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::path(testing::TempDir()) /
-               ("ravlune-mp3-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("ravlune-mp3-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenFile, testing::Values("empty.mp3", "tex
 // What is not MP3 audio by its content or is no regular file fails like any broken file: a WAV
 // renamed to .mp3 once "imported" as a few hundredths of a second, and a FIFO would block.
 TEST(AudioImporter, RefusesAWavNamedMp3AndWhatIsNoFile) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "ravlune-import-not-mp3";
+    const auto dir =
+        std::filesystem::path(testing::TempDir()) / ("ravlune-import-not-mp3-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(Fixture("clicks.wav"), dir / "song.mp3",
                                std::filesystem::copy_options::overwrite_existing);

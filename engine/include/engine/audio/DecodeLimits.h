@@ -5,7 +5,7 @@
 
 namespace engine::audio {
 
-// Longest audio accepted (about 170 MB as 16-bit stereo at 48 kHz).
+// Longest audio accepted (330 MB as 16-bit stereo at 48 kHz, twice that as float).
 inline constexpr double kMaxDecodeSeconds = 30.0 * 60.0;
 
 // Largest audio file read. 30 minutes at the highest MPEG bit rate (448 kbit/s) is 101 MB; the
