@@ -5,20 +5,56 @@
 //
 //     stage_viewer [--scene InGame] [--window 540x960] [--headless --frames 600 --screenshot shot.png]
 //                  [--theme tm04-paperdunes] [--skin sk05-emberdiamond] [--palette 2 | --palette-every 3]
+//
+// A skin is shown the way the game shows it: the saved profile wears it. The viewer writes it into
+// the save of its data folder, a fresh temporary one unless --data-dir names one, so a player's own
+// save is never changed by looking at a skin.
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Backend.h"
 #include "root/Persistent.h"
+#include "meta/profile/Profile.h"
 #include "stage/StageProfile.h"
 #include "stage/background/BackgroundController.h"
+
+namespace {
+
+// Puts the skin on the profile saved in `folder`, keeping everything else the save holds.
+void WearInSave(const std::string& folder, const std::string& skin) {
+    ProfileContext context;
+    context.dataFolder = folder;
+    ::Profile profile(context);
+    profile.Load();
+    profile.ShopStorage.CurrentSkin = skin;
+    profile.Save();
+}
+
+std::string MakeTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "stage_viewer.XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// Removes the viewer's temporary data folder however the viewer ends.
+struct TempFolder {
+    std::string path;
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Ravlune stage viewer"};
@@ -41,7 +77,15 @@ int main(int argc, char** argv) {
     app.add_option("--skin", skin, "Show this skin of the shop catalogue instead of the player's");
     app.add_option("--palette-every", paletteEvery, "Change to the next palette every N seconds");
     CLI11_PARSE(app, argc, argv);
-    if (!skin.empty()) StageProfileOverride::skin = skin;
+    TempFolder tempFolder;
+    if (!skin.empty() && dataDir.empty()) {
+        tempFolder.path = MakeTempFolder();
+        if (tempFolder.path.empty()) {
+            std::fprintf(stderr, "no temporary data folder for the skin\n");
+            return 1;
+        }
+        dataDir = tempFolder.path;
+    }
 
     engine::log::Init("");
     engine::EngineConfig c;
@@ -57,6 +101,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::GraphicsSystem::Install();
+    if (!skin.empty()) WearInSave(engine::Platform::PersistentDataPath(), skin);
     std::string err = engine::SceneManager::LoadSceneNow("Boot");
     if (!err.empty()) {
         std::fprintf(stderr, "%s\n", err.c_str());

@@ -1,9 +1,10 @@
 #include "core/GameConfig.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "engine/core/Platform.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Settings.h"
 
 std::string GameConfig::SharedStorageRoot(const std::string& dataPath, const std::string& desktopRoot) {
@@ -20,7 +21,9 @@ std::string GameConfig::DesktopMusicFolder() {
     if (const char* env = std::getenv("XDG_MUSIC_DIR"); env && *env) return env;
     const char* cfg = std::getenv("XDG_CONFIG_HOME");
     std::string dirs = (cfg && *cfg ? std::string(cfg) : homeDir + "/.config") + "/user-dirs.dirs";
-    std::ifstream in(dirs);
+    // A user's settings file of a few lines: anything that is not a small regular file is ignored.
+    constexpr std::uint64_t kMaxUserDirsBytes = 64u << 10;
+    std::istringstream in(engine::ReadRegularFile(dirs, kMaxUserDirsBytes).value_or(std::string()));
     std::string line;
     while (std::getline(in, line)) {
         const std::string key = "XDG_MUSIC_DIR=\"";

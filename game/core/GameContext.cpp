@@ -19,6 +19,7 @@ struct Context {
     std::vector<Slot> slots;  // a handful; a scan beats a hash here
     engine::Ref<engine::Component> stateOwner;
     GameContext::RootHooks root;
+    engine::Ref<engine::Component> currentRun;
     RunState run;
 };
 
@@ -75,6 +76,14 @@ void GameContext::SetRoot(RootHooks hooks) { Ctx().root = std::move(hooks); }
 
 void GameContext::ClearRoot(engine::GameObject* root) {
     if (Ctx().root.root.Get() == root || !Ctx().root.root) Ctx().root = {};
+}
+
+engine::Component* GameContext::CurrentRun() { return Ctx().currentRun.Get(); }
+
+void GameContext::AttachRun(engine::Component* run) { Ctx().currentRun = run; }
+
+void GameContext::DetachRun(const engine::Component* run) {
+    if (Ctx().currentRun.Get() == run) Ctx().currentRun.Reset();
 }
 
 void GameContext::Reset() { Ctx() = Context{}; }

@@ -42,6 +42,12 @@ public:
     static void SetRoot(RootHooks hooks);
     static void ClearRoot(engine::GameObject* root);
 
+    // The run of the loaded gameplay scene (a component the stage talks to through its own
+    // interface); the latest run to wake is the current one, and detaching another changes nothing.
+    static engine::Component* CurrentRun();
+    static void AttachRun(engine::Component* run);
+    static void DetachRun(const engine::Component* run);
+
     // Forgets everything (a fresh engine, a test's start).
     static void Reset();
 

@@ -62,6 +62,7 @@ void GameplayController::DeclareFields(engine::FieldList<GameplayController>& f)
 // ---- set-up -------------------------------------------------------------------------------------
 
 void GameplayController::Awake() {
+    Stage::AttachRun(*this);  // the stage reports to this run from now on
     if (!BeatsController) BeatsController = GetComponentInChildren<::BeatsController>(true);
     if (BeatsController) BeatsController->UseLevel(GameContext::Get<ContentReader>());
     if (!SpawnerController) SpawnerController = GetComponentInChildren<::SpawnerController>(true);
@@ -90,6 +91,8 @@ void GameplayController::Awake() {
         }
     }
 }
+
+void GameplayController::OnDestroy() { Stage::DetachRun(*this); }
 
 void GameplayController::OnEnable() {
     if (enabledOnce_) return;
@@ -413,4 +416,31 @@ engine::Vec2 GameplayController::BeatLinePoint() const {
     if (auto* go = BeatPosition.Get()) return go->transform.position().xy();
     if (auto* go = engine::World::FindWithTag("BeatRay")) return go->transform.position().xy();
     return {0, -3.5f};
+}
+
+// ---- what the stage asks of the run -------------------------------------------------------------
+
+void GameplayController::OnGemCollected() {
+    if (auto* a = app())
+        if (auto* m = a->model.Get()) m->SetCollectedGems(m->CollectedGems() + 1);
+}
+
+std::optional<float> GameplayController::BeatClock() const {
+    if (!BeatsController) return std::nullopt;
+    return BeatsController->Timer();
+}
+
+std::optional<engine::Vec2> GameplayController::PlayerPosition() const {
+    auto* player = Player.Get();
+    if (!player) return std::nullopt;
+    return player->transform().position().xy();
+}
+
+::SpawnerController* GameplayController::Spawner() const { return SpawnerController.Get(); }
+
+std::optional<RunTally> GameplayController::Tally() {
+    auto* a = app();
+    auto* model = a ? a->model.Get() : nullptr;
+    if (!model) return std::nullopt;
+    return RunTally{model->Life, model->Score(), model->CollectedGems()};
 }

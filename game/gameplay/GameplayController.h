@@ -3,6 +3,7 @@
 // level's end, pausing; damage, lives, the single revive, game over, the split avatar and endless
 // mode.
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -10,6 +11,8 @@
 #include "engine/core/Ref.h"
 #include "frame/AMVC.h"
 #include "gameplay/GameplayApplication.h"
+#include "stage/RunEvents.h"
+#include "stage/Stage.h"
 
 class SpawnerController;
 class BeatsController;
@@ -21,7 +24,7 @@ namespace Talmer::Services {
 struct SongContext;
 }
 
-class GameplayController : public Ravlune::AMVC::ControllerOf<GameplayApplication> {
+class GameplayController : public Ravlune::AMVC::ControllerOf<GameplayApplication>, public RunEvents {
     ENGINE_COMPONENT(GameplayController)
 public:
     // Scene data.
@@ -45,18 +48,31 @@ public:
     void OnEnable() override;
     void Update() override;
     void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
 
-    void StartGame();
+    void StartGame() override;
     void OnPaused();
     void Restart();
-    void OnDamaged(bool isMirror);
+    void OnDamaged(bool isMirror) override;
     void OnRevive();
     void OnGameOver();
-    void OnScoreAchieved(int score);
-    void OnControlSplit();
+    void OnScoreAchieved(int score) override;
+    void OnControlSplit() override;
     void Analytics_GameOver();
 
-    engine::Vec2 BeatLinePoint() const;
+    engine::Vec2 BeatLinePoint() const override;
+
+    // What the stage reports and asks (the rest of RunEvents is above).
+    void SetLastObstacle(const std::string& name) override { LastObstacle = name; }
+    void OnGemCollected() override;
+    bool HasRunStarted() const override { return IsGameStarted; }
+    bool IsRunOver() const override { return IsGameOver; }
+    float SecondsPerBeat() const override { return BeatDuration; }
+    void SetSecondsPerBeat(float seconds) override { BeatDuration = seconds; }
+    std::optional<float> BeatClock() const override;
+    std::optional<engine::Vec2> PlayerPosition() const override;
+    ::SpawnerController* Spawner() const override;
+    std::optional<RunTally> Tally() override;
     const std::string& LevelName() const { return levelName_; }
     int BackgroundPhase() const { return backgroundPhase_; }
     float SongLength() const { return songLength_; }

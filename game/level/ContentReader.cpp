@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
+#include <optional>
 
 #include "chart/NoteGeneration.h"
 #include "engine/core/Log.h"
@@ -10,6 +10,8 @@
 #include "engine/core/Resources.h"
 
 ENGINE_REGISTER_COMPONENT(ContentReader)
+
+using Lumetra::ContentReader::kMaxChartFileBytes;
 
 namespace {
 // A file name from the song database names a file inside the data folder, nothing else.
@@ -27,25 +29,31 @@ void ContentReader::LoadLevel(const std::string& songName, std::function<void()>
         if (onError) onError("Data does not exist");
         return;
     }
-    std::string path = engine::Platform::PersistentDataPath() + "/" + songName + ".bin";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) && local)
-        path = engine::Resources::Resolve("Audio/Songs/" + songName, {".bin"});
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-        if (local) {
+    // The chart is a downloaded file: only a regular file of a chart's size is read, so a folder,
+    // FIFO or device left at its name cannot hang or exhaust the game.
+    std::string error;
+    engine::FileCheck why = engine::FileCheck::Ok;
+    std::optional<std::string> bytes = engine::ReadRegularFile(
+        engine::Platform::PersistentDataPath() + "/" + songName + ".bin", kMaxChartFileBytes, &error, &why);
+    if (!bytes && why == engine::FileCheck::Missing && local) {
+        const std::string shipped = engine::Resources::Resolve("Audio/Songs/" + songName, {".bin"});
+        if (shipped.empty()) {
+            // a song that is never downloaded may have no chart: the previous level stays
             if (onLoaded) onLoaded();
-        } else if (onError) {
-            onError("Data does not exist");
+            return;
         }
-        return;
+        bytes = engine::ReadRegularFile(shipped, kMaxChartFileBytes, &error, &why);
     }
-    auto bytes = engine::ReadBinaryFile(path);
     if (!bytes) {
-        if (onError) onError("Data does not exist");
+        const bool missing = why == engine::FileCheck::Missing;
+        if (!missing) engine::log::Error("[ContentReader] " + error);
+        if (onError) onError(missing ? "Data does not exist" : error);
         return;
     }
+    const std::span<const std::uint8_t> chart(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                              bytes->size());
     ReadNotesData(
-        *bytes,
+        chart,
         [this, onLoaded](std::vector<NoteData> notes, float tempo) {
             levelData_.clear();
             levelData_.insert(levelData_.end(), notes.begin(), notes.end());

@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "ChartCommands.h"
 #include "DecodeCommand.h"
+#include "ResourceFolder.h"
 #include "autoplay/AutoplayDirector.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -18,6 +18,11 @@
 
 #ifndef RAVLUNE_RESOURCE_DIR
 #define RAVLUNE_RESOURCE_DIR "resources"
+#endif
+// Where an install puts the resources, seen from the installed binary's folder (set by the install
+// rules; empty: no installed copy is looked for).
+#ifndef RAVLUNE_INSTALLED_RESOURCES
+#define RAVLUNE_INSTALLED_RESOURCES ""
 #endif
 
 namespace {
@@ -40,14 +45,14 @@ struct Options {
     float screenshotAt = -1;
 };
 
-std::string DefaultResources(const char* argv0) {
-    if (const char* env = std::getenv("RAVLUNE_RESOURCES"); env && *env) return env;
-    // Installed layout first (resources beside the binary's share folder), then the source tree.
-    std::filesystem::path exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0));
-    for (auto candidate :
-         {exe.parent_path() / "resources", exe.parent_path().parent_path() / "share/ravlune/resources"})
-        if (std::filesystem::is_directory(candidate / "scenes")) return candidate.string();
-    return RAVLUNE_RESOURCE_DIR;
+ResourceFolder ChooseResources(const Options& o, const char* argv0) {
+    ResourceFolderInputs in;
+    in.flag = o.resources;
+    if (const char* env = std::getenv("RAVLUNE_RESOURCES")) in.environment = env;
+    in.executable = RunningExecutable(argv0);
+    in.installedRelative = RAVLUNE_INSTALLED_RESOURCES;
+    in.buildTree = RAVLUNE_RESOURCE_DIR;
+    return FindResourceFolder(in);
 }
 
 bool ParseWindow(const std::string& text, int& w, int& h) {
@@ -71,7 +76,9 @@ int Play(const Options& o, const char* argv0) {
         return 2;
     }
     c.dataDir = o.dataDir;
-    c.resourceDir = o.resources.empty() ? DefaultResources(argv0) : o.resources;
+    const ResourceFolder resources = ChooseResources(o, argv0);
+    c.resourceDir = resources.path;
+    engine::log::Info("Resources: " + resources.path + " (" + resources.reason + ")");
     if (o.seed >= 0) {
         c.seed = static_cast<std::uint64_t>(o.seed);
         c.seedGiven = true;
@@ -143,7 +150,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Draw the last frame to this PNG file");
     app.add_option("--log", o.logFile, "Also write the log to this file");
     app.add_option("--window", o.window, "Window size WIDTHxHEIGHT (default 540x960)");
-    app.add_option("--resources", o.resources, "The game's resource folder");
+    app.add_option("--resources", o.resources,
+                   "The game's resource folder (default: the installed copy, else the source tree)");
     auto* autoplayFlag =
         app.add_flag("--autoplay", o.autoplay, "Let the built-in player play a song and report the result");
     app.add_option("--song", o.song, "The song the autoplay plays (a song id of the database)");

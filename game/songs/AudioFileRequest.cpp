@@ -1,7 +1,7 @@
 #include "songs/AudioFileRequest.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cctype>
+#include <span>
 
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/audio/WavFile.h"
@@ -57,26 +57,34 @@ void AudioFileRequest::Run() {
     if (path.empty()) {
         error_ = "Only file:// addresses can be loaded: " + url_;
     } else {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            error_ = "No such file: " + path;
-        } else if (std::filesystem::file_size(path, ec) > kMaxFileBytes || ec) {
-            error_ = "The file is too large to be a song: " + path;
-        } else if (EndsWithWav(path)) {
-            engine::audio::DecodeResult r = engine::audio::LoadWavFile(path);
-            if (r.Ok())
-                clip_ = Renamed(r.clip, clipName_);
-            else
-                error_ = r.error;
-        } else if (auto bytes = engine::ReadBinaryFile(path)) {
-            engine::audio::DecodeResult r = engine::audio::DecodeMp3Memory(*bytes, clipName_);
+        // The path may name anything the player picked: only a regular file of a song's size is
+        // read (a folder, FIFO or device is refused, never waited on or read without end).
+        std::string why;
+        engine::FileCheck kind = engine::FileCheck::Ok;
+        if (EndsWithWav(path)) {
+            kind = engine::CheckRegularFile(path, kMaxFileBytes, &why);
+            if (kind == engine::FileCheck::Ok) {
+                engine::audio::DecodeResult r = engine::audio::LoadWavFile(path);
+                if (r.Ok())
+                    clip_ = Renamed(r.clip, clipName_);
+                else
+                    error_ = r.error;
+            }
+        } else if (auto bytes = engine::ReadRegularFile(path, kMaxFileBytes, &why, &kind)) {
+            const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                                     bytes->size());
+            engine::audio::DecodeResult r = engine::audio::DecodeMp3Memory(data, clipName_);
             if (r.Ok())
                 clip_ = r.clip;
             else
                 error_ = r.error;
-        } else {
-            error_ = "The file could not be read: " + path;
         }
+        if (kind == engine::FileCheck::Missing)
+            error_ = "No such file: " + path;
+        else if (kind == engine::FileCheck::TooLarge)
+            error_ = "The file is too large to be a song: " + why;
+        else if (kind != engine::FileCheck::Ok)
+            error_ = "The file could not be read: " + why;
     }
     done_.store(true, std::memory_order_release);
 }

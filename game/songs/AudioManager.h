@@ -41,7 +41,9 @@ public:
     void Awake() override;
     void Start() override;
 
-    // The song database. ImportDatabase replaces Songs and stops at the first malformed row.
+    // The song database. ImportDatabase replaces Songs with every good row; each bad row is
+    // logged with its line and column and skipped. False when a row was skipped or the file is
+    // missing or unreadable.
     bool ImportDatabase();
     void ExportCSV();
     bool ExportCSV(const std::string& path, std::string* error = nullptr) const;

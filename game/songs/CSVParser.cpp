@@ -35,7 +35,8 @@ std::string_view TrimQuotes(std::string_view s) {
 }  // namespace
 
 std::optional<CSVParser::Table> CSVParser::ToTable(const std::optional<std::string>& csv, bool keepTitleRow,
-                                                   bool) {
+                                                   bool, std::vector<std::size_t>* lineNumbers) {
+    if (lineNumbers) lineNumbers->clear();
     if (!csv) {
         engine::log::Error("[CSV parser] Invalid CSV");
         return std::nullopt;
@@ -55,6 +56,7 @@ std::optional<CSVParser::Table> CSVParser::ToTable(const std::optional<std::stri
         }
         engine::log::Debug(logged);
         table.push_back(std::move(row));
+        if (lineNumbers) lineNumbers->push_back(i + 1);
     }
     return table;
 }

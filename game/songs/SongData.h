@@ -1,6 +1,8 @@
 #pragma once
 // One song of the song database, and how one table row becomes one.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,8 +10,17 @@
 
 class SongData {
 public:
-    // Columns of a database row, in file order.
+    // Columns of a database row, in file order, by the names the header line gives them.
     static constexpr int kColumns = 12;
+    static constexpr std::array<const char*, kColumns> kColumnNames{
+        "song-id",       "name", "artist",      "filename", "file-extension", "scene-name",
+        "name-on-cloud", "cost", "unlock-type", "order",    "is-hard",        "progression"};
+
+    // What is wrong with a row: the column (0-based; -1 when it is the row as a whole) and why.
+    struct RowProblem {
+        int column = -1;
+        std::string what;
+    };
     static constexpr const char* kLocal = "local";
 
     std::string ID;
@@ -28,9 +39,15 @@ public:
     bool IsHard = false;
     std::int32_t ProgressionRequirement = 0;
 
-    // Fills the record from one row. False (and the error "Invalid CSV" logged) when the row has
-    // too few cells or a number does not parse; fields assigned before the failure keep their values.
-    bool Import(const std::vector<std::string>& dataRow);
+    // Fills the record from one row. False when the row has too few cells or a number does not
+    // parse; fields assigned before the failure keep their values. The failure is described in
+    // `problem` when one is given, else the error "Invalid CSV" is logged.
+    bool Import(const std::vector<std::string>& dataRow, RowProblem* problem = nullptr);
+
+    // The first value that no song can have (an empty id, a negative cost, an unlock type that
+    // names no lock state); nothing when the record is sound. Import reads any number, so a
+    // table's reader asks this before it keeps a song.
+    std::optional<RowProblem> ImpossibleValue() const;
 
     bool IsLocal() const { return NameOnCloud == kLocal; }
     // The local audio file's name: FileName + FileExtension.

@@ -9,7 +9,6 @@
 #endif
 
 bool StageFirstTime() {
-    if (StageProfileOverride::firstTime) return *StageProfileOverride::firstTime;
 #ifdef RAVLUNE_STAGE_HAS_PROFILE
     if (auto* p = Ravlune::Components::Profile::Current()) return p->IsFirstTime;
 #endif
@@ -17,7 +16,6 @@ bool StageFirstTime() {
 }
 
 std::string StageCurrentSkin() {
-    if (StageProfileOverride::skin) return *StageProfileOverride::skin;
 #ifdef RAVLUNE_STAGE_HAS_PROFILE
     if (auto* p = Ravlune::Components::Profile::Current(); p && !p->ShopStorage.CurrentSkin.empty())
         return p->ShopStorage.CurrentSkin;
@@ -26,7 +24,6 @@ std::string StageCurrentSkin() {
 }
 
 std::string StageCurrentTheme() {
-    if (StageProfileOverride::theme) return *StageProfileOverride::theme;
 #ifdef RAVLUNE_STAGE_HAS_PROFILE
     if (auto* p = Ravlune::Components::Profile::Current(); p && !p->ShopStorage.CurrentTheme.empty())
         return p->ShopStorage.CurrentTheme;

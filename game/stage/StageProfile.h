@@ -1,6 +1,5 @@
 #pragma once
 // What the stage reads of the player's profile: the first-game flag and the chosen skin.
-#include <optional>
 #include <string>
 
 bool StageFirstTime();
@@ -8,9 +7,3 @@ std::string StageCurrentSkin();
 std::string StageCurrentTheme();
 // The template path of a skin or theme id in the shop catalogue ("Skins/sk01-shiningdot"), or empty.
 std::string CatalogueTemplate(const std::string& id);
-// Tests pin these without a profile on the persistent root.
-struct StageProfileOverride {
-    static inline std::optional<bool> firstTime;
-    static inline std::optional<std::string> skin;
-    static inline std::optional<std::string> theme;
-};

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Fault.h"
 
@@ -20,6 +22,9 @@ class Server;
 }
 
 namespace contentserver {
+
+// Files above this are answered 500 unread: no song's audio or chart comes near it.
+inline constexpr std::uint64_t kMaxServedFileBytes = 256u << 20;
 
 class ContentServer {
 public:
@@ -50,13 +55,15 @@ public:
 private:
     Fault FaultFor(const std::string& path) const;
     std::chrono::milliseconds StallLimit() const;
-    void Serve(const std::string& path, bool head, void* response);
+    void Serve(const std::string& path, bool head, const std::vector<std::pair<ssize_t, ssize_t>>& ranges,
+               void* response);
     bool WaitOrStop(std::chrono::milliseconds time);
 
     std::filesystem::path root_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
+    int listenSocket_ = -1;  // httplib's, noted while it binds
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "stage/obstacles/BlockKind.h"
+
 namespace levelgen {
 
 inline constexpr int kLanes = 9;
@@ -14,8 +16,8 @@ inline constexpr int kMaxBlockedLanes = 6;
 inline constexpr double kLanesPerSecond = 8.0;
 inline constexpr int kMinShift = 2;
 
-// Block templates by TypeIndex.
-enum class BlockType { Plain = 0, Moving = 1, Gravity = 2 };
+// Block templates by TypeIndex: the game's own numbering.
+using BlockType = BlockKind;
 
 struct Block {
     int lane = 1;  // 1..9

@@ -14,7 +14,7 @@ double Round3(double v) { return std::round(v * 1000) / 1000; }
 Json BlockJson(const Block& b) {
     Json j;
     j["SpawnIndex"] = b.lane;
-    j["TypeIndex"] = static_cast<int>(b.type);
+    j["TypeIndex"] = TypeIndexOf(b.type);
     if (b.type == BlockType::Gravity)
         j["ForGravityBlock"] = {{"DelayBeats", Round3(b.delayBeats)},
                                 {"GravityDirection", b.gravityDirection}};

@@ -140,11 +140,31 @@ constexpr float kSweepSeconds = 0.5f;  // the last half second moves; before it 
 constexpr float kSweepSpeed = 1.3f;    // units a second to the right
 constexpr float kSweepBend = 2.0f;     // the arc, as a finger curves a sideways drag
 
-// Where the avatar is on frame `i` of kSkinFrames: a parabolic arc that arrives at kAvatarRest
-// on the last frame, still moving, so the trail shows the curve it drew.
-Vec2 SweepPosition(int i) {
+// Where the avatar is on frame `i` of kSkinFrames: a parabolic arc that arrives at `rest` on the
+// last frame, still moving, so the trail shows the curve it drew.
+Vec2 SweepPosition(int i, Vec2 rest = kAvatarRest) {
     const float t = std::max(-kSweepSeconds, static_cast<float>(i - kSkinFrames) / 60.0f);
-    return {kAvatarRest.x + kSweepSpeed * t, kAvatarRest.y + kSweepBend * t * t};
+    return {rest.x + kSweepSpeed * t, rest.y + kSweepBend * t * t};
+}
+
+// Places a skin's template under a moving "Avatar" object and runs the sweep to its end.
+bool SweepAvatar(Session& session, const Skin& item, const engine::Prefab& prefab, Vec2 rest,
+                 std::string& error) {
+    engine::GameObject* avatar = engine::World::CreateGameObject("Avatar");
+    avatar->transform.localPosition = {SweepPosition(0, rest).x, SweepPosition(0, rest).y, 0};
+    engine::GameObject* look =
+        engine::World::Instantiate(prefab, std::nullopt, std::nullopt, &avatar->transform);
+    if (!look) {
+        error = item.ID + ": template " + item.Template + " could not be placed";
+        return false;
+    }
+    look->transform.localPosition = {0, 0, 0};
+    for (int i = 1; i <= kSkinFrames; ++i) {
+        const Vec2 p = SweepPosition(i, rest);
+        avatar->transform.localPosition = {p.x, p.y, 0};
+        session.Step();
+    }
+    return true;
 }
 
 // The frame drawn last, shrunk to the picture's size and made opaque.
@@ -175,26 +195,47 @@ std::optional<Picture> PhotographSkin(const Skin& item, const StudioOptions& opt
     AddShape("Light", engine::ShapeKind::Glow, {kSkinView * 0.92f, kSkinView * 0.92f}, Hex("#5a4cc038"),
              -199);
 
-    engine::GameObject* avatar = engine::World::CreateGameObject("Avatar");
-    avatar->transform.localPosition = {SweepPosition(0).x, SweepPosition(0).y, 0};
-    engine::GameObject* look =
-        engine::World::Instantiate(prefab, std::nullopt, std::nullopt, &avatar->transform);
-    if (!look) {
-        error = item.ID + ": template " + item.Template + " could not be placed";
-        return std::nullopt;
-    }
-    look->transform.localPosition = {0, 0, 0};
-    for (int i = 1; i <= kSkinFrames; ++i) {
-        const Vec2 p = SweepPosition(i);
-        avatar->transform.localPosition = {p.x, p.y, 0};
-        session.Step();
-    }
+    if (!SweepAvatar(session, item, prefab, kAvatarRest, error)) return std::nullopt;
     std::optional<Picture> picture = FinishedFrame(session, item, factor, error);
     if (!picture) return std::nullopt;
     PanelCut cut;
     cut.margin = kSkinSize * 0.015f;
     cut.radius = kSkinSize * 0.165f;
     cut.rimWidth = 1.5f;
+    CutPanel(*picture, cut);
+    return picture;
+}
+
+std::optional<Picture> PhotographIcon(const Skin& item, int size, const IconLook& look,
+                                      const StudioOptions& options, std::string& error) {
+    const int factor = std::max(1, options.supersample);
+    Session session(size * factor, size * factor, options, error);
+    if (!session.Ok()) return std::nullopt;
+    engine::Prefab prefab = LoadItemTemplate(item, error);
+    if (!prefab) return std::nullopt;
+
+    // A closer view than the shop's, so the dot still reads at 64 pixels; the stage's own
+    // gradient behind it and a soft light around where the avatar comes to rest.
+    constexpr float kIconView = 1.75f;
+    constexpr Vec2 kIconRest{0.12f, 0.14f};
+    AddCamera(kIconView / 2, look.bottom);
+    engine::GameObject* sky = engine::World::CreateGameObject("Sky");
+    auto* gradient = sky->AddComponent<engine::GradientBackground>();
+    gradient->top = look.top;
+    gradient->bottom = look.bottom;
+    gradient->sortingOrder = -200;
+    engine::ShapeRenderer* light =
+        AddShape("Light", engine::ShapeKind::Glow, {kIconView, kIconView}, Hex("#7a6cff30"), -199);
+    light->transform().localPosition = {kIconRest.x, kIconRest.y, 0};
+    if (!SweepAvatar(session, item, prefab, kIconRest, error)) return std::nullopt;
+    std::optional<Picture> picture = FinishedFrame(session, item, factor, error);
+    if (!picture) return std::nullopt;
+    // Icon themes leave a little air around a square icon; the rim stays a pixel wide at every size.
+    PanelCut cut;
+    cut.margin = size * 0.04f;
+    cut.radius = size * 0.2f;
+    cut.rimWidth = std::max(1.0f, size / 170.0f);
+    cut.rim[3] = 56;
     CutPanel(*picture, cut);
     return picture;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Picture.h"
+#include "engine/core/Math.h"
 #include "meta/shop/Skin.h"
 
 namespace shopart {
@@ -20,11 +21,22 @@ struct StudioOptions {
 inline constexpr int kSkinSize = 256;
 inline constexpr int kThemeWidth = 270, kThemeHeight = 480;
 
+// The game's icon, drawn at these sizes in pixels (square).
+inline constexpr int kIconSizes[] = {64, 128, 256};
+
 // A skin's avatar on a dark rounded panel, transparent outside it, after a short sweep along an
 // arc so that its trail shows. Nothing (and `error`) when the template does not load.
 std::optional<Picture> PhotographSkin(const Skin& item, const StudioOptions& options, std::string& error);
 
 // A theme's stage as the game frames it (a view 5.8 units wide), after its palette has settled.
 std::optional<Picture> PhotographTheme(const Skin& item, const StudioOptions& options, std::string& error);
+
+// The game's icon: a skin's avatar after the same sweep, larger in the frame, on a dark two-colour
+// gradient (`top` to `bottom`) in a rounded square of `size` pixels, transparent outside it.
+struct IconLook {
+    engine::Color top, bottom;
+};
+std::optional<Picture> PhotographIcon(const Skin& item, int size, const IconLook& look,
+                                      const StudioOptions& options, std::string& error);
 
 }  // namespace shopart

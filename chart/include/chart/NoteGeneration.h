@@ -11,6 +11,10 @@
 
 namespace Lumetra::ContentReader {
 
+// The largest chart file any reader loads; larger ones are refused unread. Real charts are a few
+// tens of kilobytes, so this only stops a wrong or hostile file from being read into memory.
+inline constexpr std::uint64_t kMaxChartFileBytes = 8u << 20;
+
 class NoteGeneration {
 public:
     using NotesCallback = std::function<void(std::vector<NoteData>, float tempo)>;

@@ -1,11 +1,11 @@
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ChartCommands.h"
 #include "chart/NoteGeneration.h"
+#include "engine/core/Resources.h"
 #include "fmt/format.h"
 
 using namespace Lumetra::ContentReader;
@@ -39,17 +39,15 @@ int RunChartCommand(const std::string& file, const std::string& tabName, std::os
         err << "unknown tab \"" << tabName << "\"; the tabs are SupperEasy, Easy, Medium, Hard, Expert\n";
         return 2;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        err << "cannot open " << file << "\n";
+    // The path comes from the command line: a folder, FIFO, device or huge file is refused with
+    // one line naming it and why, never read.
+    std::string why;
+    const std::optional<std::string> data = engine::ReadRegularFile(file, kMaxChartFileBytes, &why);
+    if (!data) {
+        err << why << "\n";
         return 1;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        err << "cannot read " << file << "\n";
-        return 1;
-    }
+    const std::vector<std::uint8_t> bytes(data->begin(), data->end());
     int status = 1;
     NoteGeneration::GetNotes(
         bytes, *tab,

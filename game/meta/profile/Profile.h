@@ -59,14 +59,15 @@ public:
     // Component start: loads the save file.
     void Start() { Load(); }
     void Load();
-    // Writes the whole profile now. Throws std::system_error when the file cannot be written.
+    // Writes the whole profile now. Throws std::system_error when the file cannot be written, and
+    // (EACCES, writing nothing) when this run's load could not read it for lack of permission.
     void Save();
     void SetDefault();
     void DefaultShopStorage();
 
     ProfileStorage Encode() const override;
-    // Reads the save file, or its backup when the file cannot be read (the damaged one is kept
-    // aside); nothing when neither gives a profile.
+    // Reads the save file, or its backup when the file cannot be read (a damaged one is kept
+    // aside, one without read permission left in place); nothing when neither gives a profile.
     std::optional<ProfileStorage> Decode() override;
 
     std::filesystem::path SaveFilePath() const { return file_.Path(); }

@@ -1,5 +1,7 @@
 #include "meta/profile/ProfileCodec.h"
 
+#include <algorithm>
+
 #include "meta/nrbf/Collections.h"
 #include "meta/nrbf/DotNetNames.h"
 #include "meta/nrbf/FormatError.h"
@@ -39,6 +41,85 @@ const ClassLayout kProfileStorageLayout{"ProfileStorage",
                                          {"ShopStorage", kShop},
                                          {"LocalSongPaths", kList},
                                          {"UserProgression", kInt32}}};
+
+// Members a record may lack: those added to the profile after its first release, which older
+// records do not have. Every other member must be there.
+bool MayBeAbsent(const std::string& member) {
+    return member == "HighScore" || member == "ShopStorage" || member == "LocalSongPaths" ||
+           member == "UserProgression";
+}
+
+std::string KindName(const MemberType& t) {
+    switch (t.type) {
+        case BinaryType::Primitive:
+            return "primitive " + std::to_string(static_cast<int>(t.primitive));
+        case BinaryType::String:
+            return "string";
+        case BinaryType::Object:
+            return "object";
+        case BinaryType::SystemClass:
+            return "system class " + t.className;
+        case BinaryType::Class:
+            return "class " + t.className;
+        case BinaryType::ObjectArray:
+            return "object array";
+        case BinaryType::StringArray:
+            return "string array";
+        case BinaryType::PrimitiveArray:
+            return "primitive array";
+    }
+    return "type " + std::to_string(static_cast<int>(t.type));
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A declared member type as the expected one; collections of another core-library version match.
+bool SameType(const MemberType& expected, const MemberType& stored) {
+    if (expected.type != stored.type) return false;
+    switch (expected.type) {
+        case BinaryType::Primitive:
+            return expected.primitive == stored.primitive;
+        case BinaryType::SystemClass:
+            if (expected.className == nrbf::names::kListOfString)
+                return StartsWith(stored.className, nrbf::names::kListOfStringPrefix);
+            return StartsWith(stored.className, nrbf::names::kDictionaryStringPrefix) &&
+                   stored.className.find(nrbf::names::kInt32Argument) != std::string::npos;
+        case BinaryType::Class:
+            return expected.className == stored.className;
+        default:
+            return true;
+    }
+}
+
+// The record must be laid out as one of ours: every member one the class has, none twice, of
+// the declared type, and none missing that no older record lacks. A single flipped bit in a
+// member's name otherwise reads as an older record without that member, and its values are lost.
+void CheckLayout(const nrbf::ClassObject& object, const ClassLayout& layout) {
+    const nrbf::ClassMetadata& stored = *object.metadata;
+    std::vector<bool> seen(layout.members.size(), false);
+    for (std::size_t i = 0; i < stored.memberNames.size(); ++i) {
+        const std::string& name = stored.memberNames[i];
+        auto expected = std::find_if(layout.members.begin(), layout.members.end(),
+                                     [&name](const nrbf::LayoutMember& m) { return m.name == name; });
+        if (expected == layout.members.end())
+            throw nrbf::FormatError("the " + layout.name + " record has a member \"" + name +
+                                    "\" that the class does not have");
+        const auto at = static_cast<std::size_t>(expected - layout.members.begin());
+        if (seen[at])
+            throw nrbf::FormatError("the " + layout.name + " record has the member " + name + " twice");
+        seen[at] = true;
+        // Records without member types (a formatter may leave them out) are checked by value.
+        if (i < stored.memberTypes.size() && !SameType(expected->type, stored.memberTypes[i]))
+            throw nrbf::FormatError("the " + layout.name + " member " + name + " is stored as a " +
+                                    KindName(stored.memberTypes[i]) + ", not a " + KindName(expected->type));
+    }
+    for (std::size_t i = 0; i < layout.members.size(); ++i)
+        if (!seen[i] && (&layout != &kProfileStorageLayout || !MayBeAbsent(layout.members[i].name)))
+            throw nrbf::FormatError("the " + layout.name + " record lacks the member " +
+                                    layout.members[i].name);
+}
 
 void WriteShop(nrbf::GraphWriter& w, const ShopStorage& shop) {
     w.String(shop.ID);
@@ -93,6 +174,7 @@ std::optional<ShopStorage> ReadShop(const nrbf::Graph& graph, const nrbf::Value*
     const nrbf::ClassObject& object = graph.ClassAt(*value);
     if (object.Name() != "ShopStorage")
         throw nrbf::FormatError("ShopStorage member holds a " + object.Name());
+    CheckLayout(object, kShopStorageLayout);
     Members m{graph, object};
     ShopStorage shop;
     m.String("ID", shop.ID);
@@ -158,6 +240,7 @@ ProfileStorage DecodeProfileStorage(std::span<const std::uint8_t> bytes) {
     nrbf::Graph graph = nrbf::ReadGraph(bytes);
     const nrbf::ClassObject& root = graph.Root();
     if (root.Name() != "ProfileStorage") throw nrbf::FormatError("the stored object is a " + root.Name());
+    CheckLayout(root, kProfileStorageLayout);
     Members m{graph, root};
     ProfileStorage s;
     m.String("ID", s.ID);

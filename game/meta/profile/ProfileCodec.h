@@ -13,7 +13,9 @@ inline const std::string kSaveLibraryName = "Ravlune, Version=1.0.0.0, Culture=n
 
 std::vector<std::uint8_t> EncodeProfileStorage(const ProfileStorage& storage);
 
-// Reads members by name, so records that lack a member load with that member's default
-// (absent ShopStorage, LocalSongPaths or HighScore read as nullopt, like a null). Throws
-// nrbf::FormatError when the bytes are not such a graph or its root is another class.
+// Reads members by name. Records of older builds lack ShopStorage, LocalSongPaths, HighScore or
+// UserProgression: those read as absent (nullopt, like a null) or 0. Throws nrbf::FormatError
+// when the bytes are not such a graph, its root is another class, or a record's members are not
+// the class's own (a name the class lacks, a member twice or of another type, one missing that
+// every record has).
 ProfileStorage DecodeProfileStorage(std::span<const std::uint8_t> bytes);

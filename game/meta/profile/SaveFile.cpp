@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <system_error>
 #include <vector>
+
+#include "engine/core/Resources.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +48,10 @@ fs::path SaveFile::BackupPath() const { return fs::path(path_.string() + ".bak")
 fs::path SaveFile::TempPath() const { return fs::path(path_.string() + ".tmp"); }
 
 void SaveFile::Write(std::span<const std::uint8_t> bytes) {
+    if (writesRefused_)
+        throw std::system_error(EACCES, std::generic_category(),
+                                "not saved: " + path_.string() +
+                                    " could not be read, so it is left as it is until the next start");
     std::error_code ec;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
 
@@ -69,7 +75,7 @@ void SaveFile::Write(std::span<const std::uint8_t> bytes) {
     // replaces the old one atomically; only the backup is not refreshed.
     const fs::path backup = BackupPath();
     bool rotated = false;
-    if (fs::exists(path_, ec)) {
+    if (!keepBackup_ && fs::exists(path_, ec)) {
         if (::rename(path_.c_str(), backup.c_str()) == 0)
             rotated = true;
         else
@@ -86,29 +92,28 @@ void SaveFile::Write(std::span<const std::uint8_t> bytes) {
 
 SaveFile::Outcome SaveFile::TryRead(const fs::path& file,
                                     const std::function<void(std::span<const std::uint8_t>)>& accept) {
-    std::error_code ec;
-    fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) return Outcome::Missing;
+    std::string error;
+    engine::FileCheck why = engine::FileCheck::Ok;
+    std::optional<std::string> bytes = engine::ReadRegularFile(file.string(), kMaxBytes, &error, &why);
+    if (why == engine::FileCheck::Missing) return Outcome::Missing;
+    if (why == engine::FileCheck::NoPermission) {
+        // Not damage: the file may be whole, and moving it or writing over it would lose it.
+        log_->error("[profile] " + file.string() +
+                    " cannot be read (permission denied); it is left as it is");
+        return Outcome::NoPermission;
+    }
     std::string reason;
-    if (ec) {
-        reason = ec.message();
-    } else if (!fs::is_regular_file(status)) {
-        reason = "not a regular file";
-    } else if (fs::file_size(file, ec) > kMaxBytes || ec) {
-        reason = ec ? ec.message() : "larger than " + std::to_string(kMaxBytes) + " bytes";
+    if (!bytes) {
+        // The reader's text starts with the path, which the line below names already.
+        const std::string prefix = file.string() + ": ";
+        reason = error.starts_with(prefix) ? error.substr(prefix.size()) : error;
     } else {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            reason = "read error";
-        } else {
-            try {
-                accept(bytes);
-                return Outcome::Accepted;
-            } catch (const std::exception& e) {
-                reason = e.what();
-            }
+        try {
+            accept(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                                 bytes->size()));
+            return Outcome::Accepted;
+        } catch (const std::exception& e) {
+            reason = e.what();
         }
     }
     SetAside(file, reason);
@@ -133,14 +138,22 @@ void SaveFile::SetAside(const fs::path& file, const std::string& reason) {
 }
 
 SaveFile::Source SaveFile::Read(const std::function<void(std::span<const std::uint8_t>)>& accept) {
+    keepBackup_ = false;
+    writesRefused_ = false;
     Outcome main = TryRead(path_, accept);
     if (main == Outcome::Accepted) return Source::Main;
+    if (main == Outcome::NoPermission) {
+        writesRefused_ = true;
+        log_->error("[profile] Nothing is saved this run, so that " + path_.string() + " stays as it is");
+    }
     Outcome backup = TryRead(BackupPath(), accept);
+    // Anything but a first start (neither file there) leaves the backup as the only good copy
+    // there may be: no save of this run replaces it.
+    keepBackup_ = main != Outcome::Missing || backup != Outcome::Missing;
     if (backup == Outcome::Accepted) {
         log_->warn("[profile] Profile restored from the backup " + BackupPath().string());
         return Source::Backup;
     }
-    if (main == Outcome::Damaged || backup == Outcome::Damaged)
-        log_->error("[profile] No readable save file; starting a new profile");
+    if (keepBackup_) log_->error("[profile] No readable save file; starting a new profile");
     return Source::None;
 }

@@ -6,7 +6,7 @@
 #include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 #include "stage/anim/Animator.h"
 
 ENGINE_REGISTER_COMPONENT(CameraShock)

@@ -3,10 +3,12 @@
 // removes itself at the end of that exit. Now and then it brings a gem on each side.
 #include "engine/core/Component.h"
 #include "engine/core/Prefab.h"
+#include "stage/obstacles/BlockKind.h"
+#include "stage/spawn/SpawnedObstacle.h"
 
 class Animator;
 
-class Block : public engine::Component {
+class Block : public engine::Component, public SpawnedObstacle {
     ENGINE_COMPONENT(Block)
 public:
     static constexpr float kEntranceHeight = 8.0f;
@@ -23,6 +25,10 @@ public:
     void FixedUpdate() override;
     // The end of the exit animation: removes the gems and the block.
     void DestroyOnAnimationEnd();
+    // The kind a level names this block by (its TypeIndex).
+    virtual BlockKind Kind() const { return BlockKind::Plain; }
+    // A plain block needs nothing of its spawn.
+    void OnSpawned(const SpawnInfo&) override {}
 
 protected:
     Animator* animator() const;

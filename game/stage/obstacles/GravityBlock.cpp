@@ -2,8 +2,9 @@
 
 #include "core/GameContext.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 #include "stage/player/Mover.h"
 
 ENGINE_REGISTER_COMPONENT(GravityBlock)
@@ -16,6 +17,13 @@ void GravityBlock::Start() {
     Block::Start();
     float s = GameContext::Run().SpeedScale;
     StartCoroutine(Fall(DelayTime / s, kFallSeconds / s));
+}
+
+void GravityBlock::OnSpawned(const SpawnInfo& info) {
+    DelayTime = info.block.ForGravityBlock.DelayBeats * info.beatDuration;
+    int direction = info.block.ForGravityBlock.GravityDirection;
+    if (direction == 0) direction = engine::Random::Range(0, 2);
+    ToLeft = direction == 1;
 }
 
 engine::Routine GravityBlock::Fall(float wait, float duration) {

@@ -13,6 +13,9 @@ public:
 
     static void DeclareFields(engine::FieldList<GravityBlock>& f);
     void Start() override;
+    BlockKind Kind() const override { return BlockKind::Gravity; }
+    // The delay is the level's beats at the run's tempo; the side is the level's, else a coin toss.
+    void OnSpawned(const SpawnInfo& info) override;
 
 private:
     engine::Routine Fall(float wait, float duration);

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Camera.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 #include "stage/anim/Animator.h"
 #include "stage/effects/CameraShock.h"
 
@@ -34,8 +34,7 @@ engine::Routine LaserSpawner::Release(float wait) {
             laser->transform.localScale = t.localScale;
         if (auto* cam = engine::Camera::main())
             if (auto* shock = cam->GetComponent<CameraShock>()) shock->Shock(0);
-        if (auto* a = app())
-            if (auto* c = a->controller.Get()) c->OnScoreAchieved(1);
+        if (RunEvents* run = Stage::Run()) run->OnScoreAchieved(1);
     } catch (const std::exception& e) {
         engine::log::Warning(std::string("Laser release failed: ") + e.what());
     }

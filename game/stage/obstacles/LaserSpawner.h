@@ -3,9 +3,8 @@
 // leaves the laser in its place, shakes the camera at level 0 and scores a point.
 #include "engine/core/Prefab.h"
 #include "frame/AMVC.h"
-#include "gameplay/GameplayApplication.h"
 
-class LaserSpawner : public Ravlune::AMVC::ViewOf<GameplayApplication> {
+class LaserSpawner : public Ravlune::AMVC::View {
     ENGINE_COMPONENT(LaserSpawner)
 public:
     float Angles = 0;     // degrees about the axis out of the screen

@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/graphics/Camera.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 
 ENGINE_REGISTER_COMPONENT(MovingBlock)
 
@@ -22,6 +22,8 @@ void MovingBlock::Start() {
     if (middle < transform().position().x) Speed = -Speed;  // head for the centre first
     flipState = 0;
 }
+
+void MovingBlock::OnSpawned(const SpawnInfo& info) { Speed = info.lineVelocity * 0.5f; }
 
 void MovingBlock::Update() {
     const float dt = engine::Time::DeltaTime(), s = GameContext::Run().SpeedScale;

@@ -15,4 +15,7 @@ public:
     static void DeclareFields(engine::FieldList<MovingBlock>& f);
     void Start() override;
     void Update() override;
+    BlockKind Kind() const override { return BlockKind::Moving; }
+    // Slides at half the speed its line scrolls.
+    void OnSpawned(const SpawnInfo& info) override;
 };

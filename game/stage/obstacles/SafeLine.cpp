@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/graphics/UI.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 
 ENGINE_REGISTER_COMPONENT(SafeLine)
 
@@ -58,6 +58,5 @@ void SafeLine::OnImpulsed() {
         else if (auto* u = debug->GetComponent<engine::UIText>())
             u->text = "Note: " + std::to_string(Index);
     }
-    if (auto* a = app())
-        if (auto* c = a->controller.Get()) c->OnScoreAchieved(1);
+    if (RunEvents* run = Stage::Run()) run->OnScoreAchieved(1);
 }

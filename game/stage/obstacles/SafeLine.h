@@ -5,10 +5,9 @@
 
 #include "engine/graphics/Renderer.h"
 #include "frame/AMVC.h"
-#include "gameplay/GameplayApplication.h"
 #include "stage/spawn/NoteTypes.h"
 
-class SafeLine : public Ravlune::AMVC::ViewOf<GameplayApplication> {
+class SafeLine : public Ravlune::AMVC::View {
     ENGINE_COMPONENT(SafeLine)
 public:
     float TimeStamp = 0;

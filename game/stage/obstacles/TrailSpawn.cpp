@@ -4,7 +4,7 @@
 
 #include "core/GameContext.h"
 #include "engine/core/World.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 
 ENGINE_REGISTER_COMPONENT(TrailSpawn)
 

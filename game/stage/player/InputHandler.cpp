@@ -13,7 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 #include "stage/player/PlayerControl.h"
 
 namespace Ravlune::System {
@@ -38,7 +38,7 @@ engine::Routine InputHandler::Protect() {
 
 void InputHandler::OnSceneLoaded(const std::string& name) {
     if (name == "Pause") return;
-    gameplayController = engine::World::FindObjectOfType<::GameplayController>();
+    gameplayController = Stage::CurrentRun();
     UpdatePlayers();
     VerticalMovement = false;
     engine::log::Info("InputHandler on scene loaded");
@@ -100,7 +100,7 @@ void InputHandler::Update() {
 void InputHandler::Deliver(engine::Vec2 delta) {
     for (auto& p : players)
         if (auto* pc = p.Get()) pc->OnDrag(delta);
-    if (auto* gc = gameplayController.Get(); gc && !gc->IsGameStarted) gc->StartGame();
+    if (RunEvents* run = gameplayController.Get(); run && !run->HasRunStarted()) run->StartGame();
 }
 
 }  // namespace Ravlune::System

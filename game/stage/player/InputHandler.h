@@ -7,8 +7,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "stage/Stage.h"
 
-class GameplayController;
 namespace Ravlune::Player {
 class PlayerControl;
 }
@@ -23,7 +23,7 @@ public:
     bool Enabled = false;
     bool VerticalMovement = false;
     std::vector<engine::Ref<Ravlune::Player::PlayerControl>> players;
-    engine::Ref<::GameplayController> gameplayController;
+    RunRef gameplayController;  // the scene's run, taken at each scene load
     int mouseState = 0;
     engine::Vec3 startPosition, previousPosition;
 

@@ -4,8 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/graphics/Camera.h"
 #include "engine/physics/Collider2D.h"
-#include "gameplay/GameplayController.h"
-#include "gameplay/GameplayModel.h"
+#include "stage/Stage.h"
 #include "stage/effects/CameraShock.h"
 #include "stage/effects/StageSound.h"
 #include "stage/obstacles/SafeLine.h"
@@ -52,14 +51,13 @@ void PlayerCollisionHandle::Burst() {
 
 void PlayerCollisionHandle::OnTriggerEnter2D(engine::Collider2D* other) {
     engine::GameObject* go = other->gameObject();
-    GameplayController* controller = nullptr;
-    if (auto* a = app()) controller = a->controller.Get();
+    RunEvents* run = Stage::Run();
     engine::Ref<engine::Collider2D> otherRef(other);
 
     if (go->CompareTag("Block")) {
-        if (controller) {
-            controller->OnDamaged(IsMirror);
-            controller->LastObstacle = go->name;
+        if (run) {
+            run->OnDamaged(IsMirror);
+            run->SetLastObstacle(go->name);
         }
         if (auto* c = otherRef.Get()) c->SetEnabled(false);  // the same obstacle never hits twice
     }
@@ -67,9 +65,9 @@ void PlayerCollisionHandle::OnTriggerEnter2D(engine::Collider2D* other) {
         auto* line = go->GetComponent<SafeLine>();
         if (!line) return;  // a broken template
         line->OnImpulsed();
-        if (line->HasSplitter && !IsMirror && controller) {
-            controller->OnDamaged(false);
-            controller->OnControlSplit();
+        if (line->HasSplitter && !IsMirror && run) {
+            run->OnDamaged(false);
+            run->OnControlSplit();
         }
         Burst();
         if (auto* s = skin.Get()) s->Impact();
@@ -83,12 +81,11 @@ void PlayerCollisionHandle::OnTriggerEnter2D(engine::Collider2D* other) {
         Shake(3);
         if (auto* c = otherRef.Get()) c->SetEnabled(false);
         splitter->Line->HasSplitter = false;
-        if (!IsMirror && controller) controller->OnControlSplit();
+        if (!IsMirror && run) run->OnControlSplit();
     }
     if (go->CompareTag("Bonus")) {
         engine::World::Destroy(go);
-        if (auto* a = app())
-            if (auto* m = a->model.Get()) m->SetCollectedGems(m->CollectedGems() + 1);
+        if (RunEvents* current = Stage::Run()) current->OnGemCollected();
         StageSound::Play("fx-single-coin");
     }
 }

@@ -3,14 +3,13 @@
 // "Block" hurts, "SafeLine" scores, "Splitter" splits, "Bonus" is a gem. Invincibility after a
 // hit is the avatar's collider switched off for 1.5 s, shown by the shield.
 #include "frame/AMVC.h"
-#include "gameplay/GameplayApplication.h"
 
 namespace engine {
 class Collider2D;
 }
 class PlayerSkin;
 
-class PlayerCollisionHandle : public Ravlune::AMVC::ViewOf<GameplayApplication> {
+class PlayerCollisionHandle : public Ravlune::AMVC::View {
     ENGINE_COMPONENT(PlayerCollisionHandle)
 public:
     static constexpr float kInvincibleSeconds = 1.5f;

@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 #include "stage/player/CameraResponsive.h"
 #include "stage/player/InputHandler.h"
 #include "stage/player/Mover.h"
@@ -94,8 +94,7 @@ engine::Routine PlayerControl::FlyAway() {
 
 engine::Routine PlayerControl::BackToJudgeLine() {
     engine::Vec2 target{0, -4.5f};
-    if (auto* a = app())
-        if (auto* c = a->controller.Get()) target = c->BeatLinePoint();
+    if (RunEvents* run = Stage::Run()) target = run->BeatLinePoint();
     if (auto* mover = GetComponent<Ravlune::Utils::Mover>()) mover->MoveTo(target, 1);
     co_await engine::WaitForSeconds(1);
     buffer = target;

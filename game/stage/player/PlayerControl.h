@@ -5,11 +5,10 @@
 #include "engine/core/Math.h"
 #include "engine/graphics/Camera.h"
 #include "frame/AMVC.h"
-#include "gameplay/GameplayApplication.h"
 
 namespace Ravlune::Player {
 
-class PlayerControl : public Ravlune::AMVC::ViewOf<GameplayApplication> {
+class PlayerControl : public Ravlune::AMVC::View {
     ENGINE_COMPONENT(PlayerControl)
 public:
     static constexpr float kFollow = 20;        // avatar toward target, per second

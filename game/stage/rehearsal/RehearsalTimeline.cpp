@@ -4,7 +4,7 @@
 
 #include "core/GameContext.h"
 #include "engine/core/Time.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 #include "stage/spawn/SpawnerController.h"
 
 ENGINE_REGISTER_COMPONENT(RehearsalTimeline)
@@ -21,8 +21,7 @@ void RehearsalTimeline::DeclareFields(engine::FieldList<RehearsalTimeline>& f) {
 }
 
 void RehearsalTimeline::Start() {
-    if (auto* a = app())
-        if (auto* c = a->controller.Get()) c->BeatDuration = Tempo > 0 ? 60.0f / Tempo : 0.5f;
+    if (RunEvents* run = Stage::Run()) run->SetSecondsPerBeat(Tempo > 0 ? 60.0f / Tempo : 0.5f);
 }
 
 float RehearsalTimeline::ReleaseTime(const Ravlune::Utils::Note& note, float judgeY) const {
@@ -34,12 +33,11 @@ float RehearsalTimeline::ReleaseTime(const Ravlune::Utils::Note& note, float jud
 
 void RehearsalTimeline::FixedUpdate() {
     if (Timeline.empty()) return;
-    auto* a = app();
-    auto* controller = a ? a->controller.Get() : nullptr;
-    auto* spawner = controller ? controller->SpawnerController.Get() : nullptr;
+    RunEvents* run = Stage::Run();
+    SpawnerController* spawner = run ? run->Spawner() : nullptr;
     if (!spawner) return;
     clock_ += engine::Time::FixedDeltaTime();
-    const float judgeY = controller->BeatLinePoint().y;
+    const float judgeY = run->BeatLinePoint().y;
     const float beat = Tempo > 0 ? 60.0f / Tempo : 0.5f;
     while (next_ < static_cast<int>(Timeline.size())) {
         const auto& n = Timeline[static_cast<std::size_t>(next_)];

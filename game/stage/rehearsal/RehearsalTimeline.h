@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "frame/AMVC.h"
-#include "gameplay/GameplayApplication.h"
 #include "stage/spawn/NoteTypes.h"
 
-class RehearsalTimeline : public Ravlune::AMVC::ControllerOf<GameplayApplication> {
+class RehearsalTimeline : public Ravlune::AMVC::Controller {
     ENGINE_COMPONENT(RehearsalTimeline)
 public:
     float Tempo = 120;  // beats per minute

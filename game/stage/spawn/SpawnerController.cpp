@@ -2,24 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "gameplay/BeatsController.h"
-#include "gameplay/GameplayController.h"
+#include "stage/Stage.h"
 #include "stage/StageProfile.h"
-#include "stage/obstacles/Block.h"
-#include "stage/obstacles/GravityBlock.h"
-#include "stage/obstacles/MovingBlock.h"
 #include "stage/obstacles/SafeLine.h"
-#include "stage/player/PlayerControl.h"
+#include "stage/spawn/SpawnedObstacle.h"
 
 ENGINE_REGISTER_COMPONENT(SpawnerController)
 
 namespace {
 int ClampLane(int lane) { return std::clamp(lane, 1, 9); }
+// Seconds per beat when no run tells the tempo (120 beats a minute).
+constexpr float kDefaultBeatDuration = 0.5f;
 }  // namespace
 
 void SpawnerController::Start() {
@@ -45,13 +44,12 @@ void SpawnerController::SpawnModeSpawnAt(const engine::Prefab& ThingsToSpawn, en
 
 int SpawnerController::ChooseLane() {
     const int L = lastSpawnIndex;
-    GameplayController* controller = nullptr;
-    if (auto* a = app()) controller = a->controller.Get();
-    auto* player = controller ? controller->Player.Get() : nullptr;
+    RunEvents* run = Stage::Run();
+    const std::optional<engine::Vec2> player = run ? run->PlayerPosition() : std::nullopt;
     // 1. Aim at the player about a third of the time.
     float F = engine::Random::Value();
     if (F < 0.35f && player) {
-        float px = player->transform().position().x;
+        float px = player->x;
         int I = 0;
         float best = INFINITY;
         for (std::size_t i = 0; i < spawnPoints.size(); ++i) {
@@ -94,9 +92,8 @@ engine::Routine SpawnerController::Spawn(float velocity, float delay, float shoc
     // the line appears a frame later, so it starts as far down as it would already have travelled,
     // and reaches the beat line on the note's time.
     float late = 0;
-    if (auto* a = app())
-        if (auto* c = a->controller.Get(); c && c->BeatsController)
-            late = std::max(0.0f, c->BeatsController->Timer() - timeStamp);
+    if (RunEvents* run = Stage::Run())
+        if (std::optional<float> clock = run->BeatClock()) late = std::max(0.0f, *clock - timeStamp);
     const float startY = kSpawnHeight - std::fabs(velocity) * late;
     engine::GameObject* lineObject =
         engine::World::Instantiate(gm->SafeLine, engine::Vec3(0, startY, 0), 0.0f);
@@ -128,15 +125,10 @@ engine::Routine SpawnerController::Spawn(float velocity, float delay, float shoc
         block->transform.localPosition = {block->transform.localPosition.x, 0, 0};
         if (firstTime) block->transform.localScale = {0.9f, 0.9f, 0};
         line->Children.push_back(block);
-        if (auto* moving = block->GetComponent<MovingBlock>()) moving->Speed = velocity * 0.5f;
-        if (auto* gravity = block->GetComponent<GravityBlock>()) {
-            float beat = 0.5f;
-            if (auto* a = app())
-                if (auto* c = a->controller.Get()) beat = c->BeatDuration;
-            gravity->DelayTime = info.ForGravityBlock.DelayBeats * beat;
-            int direction = info.ForGravityBlock.GravityDirection;
-            if (direction == 0) direction = engine::Random::Range(0, 2);
-            gravity->ToLeft = direction == 1;
-        }
+        // Each obstacle sets itself up from what it was spawned for.
+        SpawnInfo spawned{velocity, kDefaultBeatDuration, info};
+        if (RunEvents* run = Stage::Run()) spawned.beatDuration = run->SecondsPerBeat();
+        for (SpawnedObstacle* obstacle : block->GetComponents<SpawnedObstacle>())
+            obstacle->OnSpawned(spawned);
     }
 }

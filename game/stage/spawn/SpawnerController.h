@@ -7,12 +7,11 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Routine.h"
 #include "frame/AMVC.h"
-#include "gameplay/GameplayApplication.h"
 #include "stage/spawn/NoteTypes.h"
 
 class SafeLine;
 
-class SpawnerController : public Ravlune::AMVC::ControllerOf<GameplayApplication> {
+class SpawnerController : public Ravlune::AMVC::Controller {
     ENGINE_COMPONENT(SpawnerController)
 public:
     static constexpr float kSpawnHeight = 8.5f;  // where lines enter; the scheduler's lead time assumes it
@@ -31,7 +30,7 @@ public:
 
     // The lane for a block whose SpawnIndex is 0 (draws from the engine's random source).
     int ChooseLane();
-    // The lanes the line at `line` would get, without creating it (tests use the routine itself).
+    // The spawn points taken at start: the controller's own point and its lanes.
     int spawnPointCount() const { return static_cast<int>(spawnPoints.size()); }
 
 private:

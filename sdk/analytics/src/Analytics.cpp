@@ -33,6 +33,7 @@ Analytics::Analytics(AnalyticsOptions options)
     if (!options.collectorUrl.empty() && Collector::IsValidUrl(options.collectorUrl)) {
         CollectorOptions c;
         c.url = options.collectorUrl;
+        c.unsentFile = file_ + kUnsentSuffix;
         collector_ = std::make_unique<Collector>(std::move(c));
     }
 }

@@ -4,6 +4,8 @@
 #include <bitset>
 #include <cmath>
 
+#include "stage/obstacles/BlockKind.h"
+
 namespace levelcheck {
 namespace {
 
@@ -14,7 +16,7 @@ std::bitset<10> Blocked(const Ravlune::Utils::Note& n) {
     std::bitset<10> s;
     for (const auto& b : n.Blocks) {
         if (b.SpawnIndex >= 1 && b.SpawnIndex <= 9) s.set(static_cast<std::size_t>(b.SpawnIndex));
-        if (b.TypeIndex == 2) {
+        if (BlockKindOf(b.TypeIndex) == BlockKind::Gravity) {
             int d = b.ForGravityBlock.GravityDirection;
             if (d != 2) s.set(1);
             if (d != 1) s.set(9);
@@ -45,7 +47,7 @@ std::vector<std::string> CheckTimeline(const std::vector<Ravlune::Utils::Note>& 
         if (n.Velocity < 4 || n.Velocity > 7) problems.push_back(At(i) + "speed outside 4..7");
         for (const auto& b : n.Blocks) {
             if (b.SpawnIndex < 0 || b.SpawnIndex > 9) problems.push_back(At(i) + "lane outside 0..9");
-            if (b.TypeIndex < 0 || b.TypeIndex > 2) problems.push_back(At(i) + "block type outside 0..2");
+            if (!BlockKindOf(b.TypeIndex)) problems.push_back(At(i) + "names no block kind");
         }
         std::bitset<10> blocked = Blocked(n);
         if (blocked.count() > kMaxBlockedLanes) problems.push_back(At(i) + "blocks more than six lanes");

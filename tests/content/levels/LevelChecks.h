@@ -14,7 +14,8 @@ inline constexpr int kMinShift = 2;
 inline constexpr double kTravelHeight = 12.0;  // from y = 8.5 down to the beat line at -3.5
 
 // Timeline notes: sorted, released in order and not before the start, inside the song, lanes
-// 0..9, TypeIndex 0..2, speeds 4..7, at most six lanes blocked a row, and a free lane within reach.
+// 0..9, a block kind for every TypeIndex, speeds 4..7, at most six lanes blocked a row, and a free lane
+// within reach.
 std::vector<std::string> CheckTimeline(const std::vector<Ravlune::Utils::Note>& timeline, float tempo,
                                        float offset, double songLength);
 

@@ -42,7 +42,7 @@ TEST(LevelChecks, EachBrokenRuleIsReported) {
     const std::vector<Case> cases = {
         {"seven lanes blocked", {Row(6, {1, 2, 3, 4, 5, 6, 7})}, "more than six lanes"},
         {"lane 10", {Row(6, {10})}, "lane outside"},
-        {"block type 3", {Row(6, {5}, 3)}, "block type outside"},
+        {"block type 3", {Row(6, {5}, 3)}, "names no block kind"},
         {"unsorted", {Row(8, {5}), Row(6, {5})}, "comes before"},
         {"released before the start", {Row(2, {5})}, "before the level starts"},
         {"after the song", {Row(200, {5})}, "after the end of the song"},

@@ -7,53 +7,15 @@
 #include <optional>
 
 #include "LevelChecks.h"
-#include "chart/NoteGeneration.h"
-#include "engine/audio/Mp3Decoder.h"
+#include "ShippedSongs.h"
 #include "engine/core/Resources.h"
 #include "engine/testing/Harness.h"
 #include "gameplay/BeatsController.h"
-#include "songs/CSVParser.h"
+#include "stage/obstacles/BlockKind.h"
 
 using Type = BeatsController::ModifierType;
 
 namespace {
-
-struct Song {
-    std::string id, fileName, scene, cloud;
-    std::vector<double> easy;  // Easy note times, seconds
-    double length = 0;         // of the decoded audio, seconds
-};
-
-std::string AssetPath(const Song& s, const char* ext) {
-    return s.cloud == "local" ? std::string(RAVLUNE_RESOURCE_DIR) + "/Audio/Songs/" + s.fileName + ext
-                              : std::string(RAVLUNE_CONTENT_DIR) + "/Quenby/" + s.cloud + ext;
-}
-
-// The database's songs with their Easy notes and audio length, read once for the whole suite.
-const std::vector<Song>& Songs() {
-    static const std::vector<Song> songs = [] {
-        std::vector<Song> out;
-        auto table = CSVParser::ToTable(
-            engine::ReadTextFile(RAVLUNE_RESOURCE_DIR "/GameDatabase/SongCSVDatabase.csv"), false, false);
-        if (!table) return out;
-        for (const auto& row : *table) {
-            if (row.size() < 12) continue;
-            Song s{row[0], row[3], row[5], row[6], {}, 0};
-            if (auto bytes = engine::ReadBinaryFile(AssetPath(s, ".bin")))
-                Lumetra::ContentReader::NoteGeneration::GetNotes(
-                    *bytes, Lumetra::ContentReader::NoteTab::Easy,
-                    [&](std::vector<Lumetra::ContentReader::NoteData> notes, float) {
-                        for (const auto& n : notes) s.easy.push_back(n.timeAppear);
-                    },
-                    [](std::string) {});
-            if (auto clip = engine::audio::DecodeMp3File(AssetPath(s, ".mp3")); clip.Ok())
-                s.length = clip.clip->Length();
-            out.push_back(std::move(s));
-        }
-        return out;
-    }();
-    return songs;
-}
 
 class LevelTemplates : public ::testing::Test {
 protected:
@@ -130,8 +92,8 @@ TEST_F(LevelTemplates, TimelinesUseEveryPatternKindAndBigHitsShake) {
     EXPECT_GT(widths[2], 0) << "pairs";
     EXPECT_GT(widths[3], 0) << "stairs";
     EXPECT_GT(widths[6], 0) << "walls with a gap";
-    EXPECT_GT(types[1], 0) << "moving blocks on accents";
-    EXPECT_GT(types[2], 0) << "gravity blocks on accents";
+    EXPECT_GT(types[TypeIndexOf(BlockKind::Moving)], 0) << "moving blocks on accents";
+    EXPECT_GT(types[TypeIndexOf(BlockKind::Gravity)], 0) << "gravity blocks on accents";
     EXPECT_GT(shocks[Ravlune::Utils::ShockLevel::Hard], 0) << "drops hit hard";
     EXPECT_LT(shocks[Ravlune::Utils::ShockLevel::Hard] + shocks[Ravlune::Utils::ShockLevel::Medium],
               static_cast<int>(b->Timeline.size()) / 4)
@@ -148,7 +110,7 @@ TEST_F(LevelTemplates, TheTutorialIsGentle) {
         EXPECT_EQ(n.Blocks.size(), 1u) << "single blocks only, at order " << n.Order;
         EXPECT_LE(n.Velocity, 5) << "slow lines";
         EXPECT_NE(n.CameraShock, Ravlune::Utils::ShockLevel::Hard);
-        for (const auto& bl : n.Blocks) special += bl.TypeIndex != 0 ? 1 : 0;
+        for (const auto& bl : n.Blocks) special += bl.TypeIndex != TypeIndexOf(BlockKind::Plain) ? 1 : 0;
     }
     EXPECT_GE(special, 1) << "the tutorial shows a moving or gravity block";
     EXPECT_LE(special, 4) << "but only a few";
@@ -175,7 +137,7 @@ TEST_F(LevelTemplates, ModifiersFitEachSongsEasyNotes) {
         for (const auto& n : g) {
             shocks += n.ShockLevel != Ravlune::Utils::ShockLevel::None ? 1 : 0;
             doubles += n.ModifiedInto == Type::DoubleZigZag ? 1 : 0;
-            moving += n.TypeIndex == 1 ? 1 : 0;
+            moving += n.TypeIndex == TypeIndexOf(BlockKind::Moving) ? 1 : 0;
         }
         EXPECT_GT(shocks, 2) << "section starts shake";
         EXPECT_TRUE(hasDrop) << "every song has a drop";

@@ -1,6 +1,7 @@
 // The level loader: charts from the data folder (and the resources for local songs), the
 // failure paths, and levels built from an analysis.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "ChartWriter.h"
+#include "chart/NoteGeneration.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/testing/Harness.h"
@@ -31,9 +33,10 @@ void WriteChart(const std::string& path, std::vector<std::uint32_t> beats, doubl
     ASSERT_TRUE(chartwriter::WriteChartFile(path, 480, {{0, bpm}}, {easy}, error)) << error;
 }
 
-// The analysis runs on a worker thread: step frames until it reports, giving the worker real time.
+// The analysis runs on a worker thread: step frames until it reports, up to a wall-clock deadline.
 bool StepUntilDone(testkit::Harness& h, const bool& done) {
-    for (int i = 0; i < 30000 && !done; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
         h.Step();
         if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -122,6 +125,45 @@ TEST(ContentReader, MissingChartsAndBadCharts) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(log::CapturedContains(error)) << "the library's message is logged as it is";
     EXPECT_EQ(r->LevelData().size(), 1u);
+}
+
+// A chart name in the data folder may hold anything a broken download or another program left
+// there: only a regular file of a chart's size is read, and the error says what was found.
+TEST(ContentReader, OnlyASmallRegularFileIsReadAsAChart) {
+    using Lumetra::ContentReader::kMaxChartFileBytes;
+    testkit::Harness h(Options());
+    const std::string d = Platform::PersistentDataPath() + "/";
+    WriteChart(d + "good.bin", {1, 2});
+    std::filesystem::create_directories(d + "folder.bin");
+    ASSERT_EQ(::mkfifo((d + "pipe.bin").c_str(), 0644), 0);
+    std::ofstream(d + "huge.bin", std::ios::binary).close();
+    std::filesystem::resize_file(d + "huge.bin", kMaxChartFileBytes + 1);  // sparse: no disk used
+    const struct {
+        const char* song;
+        bool local;
+        std::string error;  // empty: loads
+    } cases[] = {
+        {"good", false, ""},
+        {"absent", false, "Data does not exist"},
+        {"folder", false, d + "folder.bin: not a regular file"},
+        {"folder", true, d + "folder.bin: not a regular file"},
+        {"pipe", false, d + "pipe.bin: not a regular file"},
+        {"huge", false,
+         d + "huge.bin: too large: " + std::to_string(kMaxChartFileBytes + 1) + " bytes, the limit is " +
+             std::to_string(kMaxChartFileBytes)},
+    };
+    ContentReader* r = MakeReader();
+    for (const auto& c : cases) {
+        r->LevelData().assign(5, {});
+        bool loaded = false;
+        std::string error;
+        r->LoadLevel(
+            c.song, [&] { loaded = true; }, [&](std::string e) { error = std::move(e); }, c.local);
+        EXPECT_EQ(error, c.error) << c.song;
+        EXPECT_EQ(loaded, c.error.empty()) << c.song;
+        EXPECT_EQ(r->LevelData().size(), c.error.empty() ? 2u : 5u)
+            << c.song << ": a failure keeps the level";
+    }
 }
 
 TEST(ContentReader, LocalSongsFindTheirChartInTheResources) {

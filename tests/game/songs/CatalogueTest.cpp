@@ -41,19 +41,6 @@ TEST(Catalogue, SongsAreSortedByOrderWhateverTheirFileOrder) {
     EXPECT_LT(AudioManager::SortByDifficulty(a, b), 0) << "extreme orders do not overflow";
 }
 
-TEST(Catalogue, AMalformedRowStopsTheImportAtThatRow) {
-    ResourceCopy res(kHeader + "sg01-a,A,B,a,.mp3,S1,local,0,2,1,0,0\n" +
-                     "sg02-b,B,B,b,.mp3,S2,local,0,2,2,0\n" +  // 11 cells
-                     "sg03-c,C,B,c,.mp3,S3,local,0,2,3,0,0\n");
-    Harness h(Options(res.Dir()));
-    LoadRoot();
-    engine::log::StartCapture();
-    EXPECT_FALSE(Catalogue()->ImportDatabase());
-    EXPECT_EQ(Ids(), (std::vector<std::string>{"sg01-a"}));
-    EXPECT_TRUE(engine::log::CapturedContains("Invalid CSV"));
-    engine::log::StopCapture();
-}
-
 TEST(Catalogue, AMissingDatabaseLeavesTheListEmpty) {
     ResourceCopy res(std::nullopt);
     Harness h(Options(res.Dir()));

@@ -5,6 +5,7 @@
 #include "StageWorld.h"
 #include "core/GameContext.h"
 #include "stage/anim/Animator.h"
+#include "stage/obstacles/BlockKind.h"
 #include "stage/obstacles/GravityBlock.h"
 #include "stage/obstacles/MovingBlock.h"
 #include "stage/obstacles/SafeLine.h"
@@ -14,6 +15,8 @@ namespace {
 
 using Ravlune::Utils::BlockInfo;
 using Ravlune::Utils::GravityInfo;
+
+constexpr int kGravity = TypeIndexOf(BlockKind::Gravity);
 
 SafeLine* SpawnLine(StageWorld& w, float velocity, std::vector<BlockInfo> blocks) {
     engine::World::FindObjectOfType<SpawnerController>()->SpawnAt(velocity, 0, 2, std::move(blocks), 0, 0,
@@ -75,7 +78,7 @@ class GravityFall : public ::testing::TestWithParam<FallCase> {};
 TEST_P(GravityFall, StartsAfterItsBeatsAndReachesTheSide) {
     StageWorld w;
     w.controller()->BeatDuration = 0.5f;  // 120 beats per minute
-    SafeLine* line = SpawnLine(w, 0, {BlockInfo{5, 1, GravityInfo{1.0f, GetParam().direction}}});
+    SafeLine* line = SpawnLine(w, 0, {BlockInfo{5, kGravity, GravityInfo{1.0f, GetParam().direction}}});
     engine::GameObject* block = line->Children[0].Get();
     auto* g = block->GetComponent<GravityBlock>();
     EXPECT_FLOAT_EQ(g->DelayTime, 0.5f);
@@ -85,7 +88,9 @@ TEST_P(GravityFall, StartsAfterItsBeatsAndReachesTheSide) {
     w.Step(34);  // 1.03 s
     float side = g->ToLeft ? -3.0f : 3.0f;
     EXPECT_NEAR(block->transform.position().x, side, 1e-4);
-    if (GetParam().side != 0) EXPECT_EQ(side, GetParam().side);
+    if (GetParam().side != 0) {
+        EXPECT_EQ(side, GetParam().side);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Directions, GravityFall,
                          ::testing::Values(FallCase{1, -3.0f}, FallCase{2, 3.0f}, FallCase{5, 3.0f},
@@ -93,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, GravityFall,
 
 TEST(GravityFall, DirectionZeroPicksBothSidesOverBlocks) {
     StageWorld w;
-    std::vector<BlockInfo> blocks(12, BlockInfo{5, 1, GravityInfo{1.0f, 0}});
+    std::vector<BlockInfo> blocks(12, BlockInfo{5, kGravity, GravityInfo{1.0f, 0}});
     SafeLine* line = SpawnLine(w, 0, blocks);
     int left = 0;
     for (auto& b : line->Children) left += b->GetComponent<GravityBlock>()->ToLeft ? 1 : 0;

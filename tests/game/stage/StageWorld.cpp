@@ -5,11 +5,24 @@
 #include "core/GameContext.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
-#include "stage/StageProfile.h"
+#include "meta/components/ProfileComponent.h"
+#include "meta/profile/Profile.h"
 #include "stage/background/ResourcesManager.h"
+#include "stage/obstacles/BlockKind.h"
 #include "stage/rehearsal/RehearsalTimeline.h"
 
 namespace {
+// The save file a player with these choices would have, in the data folder the game reads.
+void WriteSavedProfile(const std::string& dataFolder, const StageOptions& o) {
+    ProfileContext context;
+    context.dataFolder = dataFolder;
+    ::Profile saved(context);
+    saved.Load();  // a fresh folder: the defaults a new player gets
+    saved.IsFirstTime = o.firstTime;
+    if (!o.skin.empty()) saved.ShopStorage.CurrentSkin = o.skin;
+    saved.Save();
+}
+
 engine::Prefab Template(const std::string& name) {
     std::string error;
     engine::Prefab p = engine::Resources::LoadTemplate(name, &error);
@@ -27,14 +40,17 @@ StageWorld::StageWorld(const StageOptions& o) : options_(o) {
     h.audio = false;
     harness_ = std::make_unique<engine::testkit::Harness>(h);
     GameContext::Run().SpeedScale = 1;
-    StageProfileOverride::firstTime = false;
+    WriteSavedProfile(harness_->DataDir(), o);
 
     engine::GameObject* root = engine::World::CreateGameObject("Persistent");
     auto* gmObject = engine::World::CreateGameObject("GameManager", &root->transform);
     auto* gm = gmObject->AddComponent<GameManager>();
     gm->SafeLine = Template("Prefabs/SafeLine");
-    gm->Blocks = {Template("Prefabs/Block"), Template("Prefabs/GravityBlock"),
-                  Template("Prefabs/MovingBlock")};
+    // In the order of their kinds' numbers, as the first scene lists them.
+    gm->Blocks.resize(kBlockKindCount);
+    gm->Blocks[TypeIndexOf(BlockKind::Plain)] = Template("Prefabs/Block");
+    gm->Blocks[TypeIndexOf(BlockKind::Moving)] = Template("Prefabs/MovingBlock");
+    gm->Blocks[TypeIndexOf(BlockKind::Gravity)] = Template("Prefabs/GravityBlock");
     gm->Burst = Template("Prefabs/Burst");
     gm->VibrationOn = false;
     engine::World::CreateGameObject("InputHandler", &root->transform)
@@ -42,6 +58,9 @@ StageWorld::StageWorld(const StageOptions& o) : options_(o) {
     auto* shapes = engine::World::CreateGameObject("ResourcesManager", &root->transform)
                        ->AddComponent<ResourcesManager>();
     shapes->flashShapes = {"Textures/FlashStar", "Textures/FlashDiamond"};
+    // Created before the scene, so it has loaded the save file when the stage's objects start.
+    engine::World::CreateGameObject("Profile", &root->transform)
+        ->AddComponent<Ravlune::Components::Profile>();
     root->AddComponent<Persistent>();
 
     if (!o.scene.empty()) {
@@ -53,12 +72,7 @@ StageWorld::StageWorld(const StageOptions& o) : options_(o) {
     Step(1);
 }
 
-StageWorld::~StageWorld() {
-    StageProfileOverride::firstTime.reset();
-    StageProfileOverride::skin.reset();
-    StageProfileOverride::theme.reset();
-    GameContext::Run().SpeedScale = 1;
-}
+StageWorld::~StageWorld() { GameContext::Run().SpeedScale = 1; }
 
 void StageWorld::EnableInput() {
     StepSeconds(1.6f);

@@ -1,7 +1,8 @@
 #pragma once
 // A headless stage for tests: the engine with a fixed seed, a persistent root built from the
-// game's real templates (game state, input handler, shapes), and a stage scene loaded from the
-// real resources. Tests feed pointer moves, step frames and read the objects.
+// game's real templates (game state, input handler, shapes, the player's profile read from a save
+// file the fixture writes into the temporary data folder), and a stage scene loaded from the real
+// resources. Tests feed pointer moves, step frames and read the objects.
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ struct StageOptions {
     int width = 540, height = 960;
     std::string scene = "InGame";  // empty: only the persistent root
     bool rehearsal = false;        // keep the scene's rehearsal timeline running
+    // The saved profile the stage reads: a returning player unless told otherwise.
+    bool firstTime = false;
+    std::string skin = "";  // empty: the profile's default skin
 };
 
 class StageWorld {

@@ -1,4 +1,5 @@
-// The collector: lines reach a real HTTP server on 127.0.0.1 in order, once each, across failures.
+// The collector: lines reach a real HTTP server on 127.0.0.1 in order, once each, across failures,
+// and stopping stays short even when the server stalls, keeping what it could not send.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -6,6 +7,8 @@
 #include <condition_variable>
 #include <sstream>
 
+#include "TestFolder.h"
+#include "analytics/Analytics.h"
 #include "analytics/Collector.h"
 
 using namespace sdk::analytics;
@@ -83,8 +86,72 @@ CollectorOptions Fast(std::string url) {
 // Waits (bounded, for safety only) for a condition another thread makes true.
 template <class Pred>
 bool Eventually(Pred pred) {
-    for (int i = 0; i < 20000 && !pred(); ++i) std::this_thread::sleep_for(1ms);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!pred() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     return pred();
+}
+
+// A collector that takes each request and then never finishes answering it: it stalls before the
+// headers, or drips a body one byte every 100 ms. It lets go when it is destroyed.
+class BadCollector {
+public:
+    enum class Kind { Stall, Drip };
+    explicit BadCollector(Kind kind) {
+        server_.Post("/collect", [this, kind](const httplib::Request&, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex_);
+                ++requests_;
+            }
+            changed_.notify_all();
+            if (kind == Kind::Stall) {
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, 30s, [&] { return released_; });
+                res.status = 204;
+                return;
+            }
+            res.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {
+                std::unique_lock lock(mutex_);
+                if (changed_.wait_for(lock, 100ms, [&] { return released_; })) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write("x", 1);
+            });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    ~BadCollector() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/collect"; }
+    // Waits (bounded, for safety only) until a request is under way.
+    bool WaitForARequest() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 20s, [&] { return requests_ > 0; });
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int requests_ = 0;
+    bool released_ = false;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    return text;
 }
 
 std::vector<std::string> Numbered(int n) {
@@ -151,4 +218,89 @@ TEST(Collector, AnUnreachableCollectorKeepsOnlyTheNewestLines) {
     EXPECT_EQ(c.Dropped(), 2u);
     EXPECT_EQ(c.Queued(), 3u);
     EXPECT_EQ(c.Sent(), 0u);
+}
+
+// The collector's default request time-out is 10 s; stopping must not wait for it. A generous
+// bound (the limit is 2 s) tells a bounded stop from one that waits for the request to time out.
+TEST(Collector, StoppingIsBoundedWhenTheCollectorStallsAndTheRestIsSentNextTime) {
+    for (const auto kind : {BadCollector::Kind::Stall, BadCollector::Kind::Drip}) {
+        const char* name = kind == BadCollector::Kind::Stall ? "stall" : "drip";
+        TestFolder dir;
+        const std::string unsent = dir.path + "/unsent.jsonl";
+        const auto lines = Numbered(5);
+        {
+            BadCollector bad(kind);
+            CollectorOptions o;
+            o.url = bad.Url();
+            o.unsentFile = unsent;
+            auto c = std::make_unique<Collector>(o);
+            for (const auto& l : lines) c->Enqueue(l);
+            ASSERT_TRUE(bad.WaitForARequest()) << name;
+            const auto start = std::chrono::steady_clock::now();
+            c.reset();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << name;
+        }
+        EXPECT_EQ(Joined(ReadLines(unsent)), Joined(lines))
+            << name << ": every unsent line is kept, in order";
+
+        FakeCollector good;
+        CollectorOptions o = Fast(good.Url());
+        o.unsentFile = unsent;
+        Collector next(o);
+        next.Enqueue("{\"seq\":5}");
+        auto all = lines;
+        all.push_back("{\"seq\":5}");
+        EXPECT_EQ(good.WaitForLines(all.size()), all) << name << ": the kept lines go first, once";
+        EXPECT_TRUE(Eventually([&] { return !std::filesystem::exists(unsent); }))
+            << name << ": once sent, they are not kept for another start";
+    }
+}
+
+TEST(Collector, StoppingWithEverythingSentLeavesNoUnsentFile) {
+    TestFolder dir;
+    const std::string unsent = dir.File("unsent.jsonl", "{\"seq\":0}\n");
+    FakeCollector server;
+    CollectorOptions o = Fast(server.Url());
+    o.unsentFile = unsent;
+    {
+        Collector c(o);
+        c.Enqueue("{\"seq\":1}");
+    }
+    EXPECT_EQ(server.Lines(), (std::vector<std::string>{"{\"seq\":0}", "{\"seq\":1}"}));
+    EXPECT_FALSE(std::filesystem::exists(unsent));
+}
+
+// The game's exit: the analytics client is destroyed while its collector stalls. Every event is in
+// the events file at once, the exit is short, and the next start forwards what was not sent.
+TEST(Collector, AnExitDuringAStallLosesNoEvent) {
+    TestFolder dir;
+    AnalyticsOptions options;
+    options.dataFolder = dir.path;
+    std::string eventsFile;
+    {
+        BadCollector bad(BadCollector::Kind::Stall);
+        options.collectorUrl = bad.Url();
+        auto a = std::make_unique<Analytics>(options);
+        a->SetAnalyticsCollectionEnabled(true);
+        a->LogEvent("song_start");
+        a->LogEvent("song_end");
+        eventsFile = a->EventsFile();
+        ASSERT_TRUE(bad.WaitForARequest());
+        const auto start = std::chrono::steady_clock::now();
+        a.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    }
+    const auto written = ReadLines(eventsFile);
+    ASSERT_EQ(written.size(), 2u);
+
+    FakeCollector good;
+    options.collectorUrl = good.Url();
+    Analytics next(options);
+    next.SetAnalyticsCollectionEnabled(true);
+    next.LogEvent("song_result");
+    const auto received = good.WaitForLines(3);
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0], written[0]);
+    EXPECT_EQ(received[1], written[1]);
+    EXPECT_NE(received[2].find("song_result"), std::string::npos);
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +172,106 @@ TEST_F(ContentServerTest, StalledTransfersLeaveRoomForOthers) {
     for (auto& t : stalled) t.join();
     EXPECT_EQ(served, 24);
     EXPECT_TRUE(other == song_) << "got " << (other).size() << " bytes";
+}
+
+TEST_F(ContentServerTest, StalledClientsOfEveryKindLeaveRoomForOthers) {
+    // More stalled clients of each kind than a fixed pool of threads would hold: connections that
+    // send nothing, requests cut off before their end, and transfers stalled by a fault.
+    constexpr int kEach = 40;
+    server->SetFault("/Quenby/song.mp3", Fault{FaultKind::Stall, 0});
+    std::vector<int> sockets;
+    for (int i = 0; i < kEach; ++i) sockets.push_back(OpenStalledClient(server->port(), ""));
+    for (int i = 0; i < kEach; ++i)
+        sockets.push_back(OpenStalledClient(server->port(), "GET /Quenby/song.bin HTTP/1.1\r\nHost: 1"));
+    std::vector<std::thread> stalled;
+    for (int i = 0; i < kEach; ++i)
+        stalled.emplace_back(
+            [&] { RawGet(server->port(), "/Quenby/song.mp3", std::chrono::milliseconds(10000)); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (server->RequestCount("/Quenby/song.mp3") < kEach && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int served = server->RequestCount("/Quenby/song.mp3");
+    const RawReply other = RawGet(server->port(), "/Ravlune/song.mp3", std::chrono::milliseconds(3000));
+    for (int fd : sockets)
+        if (fd >= 0) ::close(fd);
+    server->Stop();
+    for (auto& t : stalled) t.join();
+    EXPECT_EQ(std::count(sockets.begin(), sockets.end(), -1), 0) << "every stalled client connected";
+    EXPECT_EQ(served, kEach) << "every stalled transfer is being served at once";
+    EXPECT_EQ(other.status, 200);
+    EXPECT_TRUE(other.body == song_) << "got " << other.body.size() << " bytes";
+}
+
+TEST_F(ContentServerTest, RangesAreCheckedAgainstTheFile) {
+    const std::string size = std::to_string(song_.size());  // 100000
+    const struct {
+        const char* range;
+        int status;
+        std::string contentRange;
+        std::string body;
+    } cases[] = {
+        {"bytes=0-9", 206, "bytes 0-9/" + size, song_.substr(0, 10)},
+        {"bytes=99990-", 206, "bytes 99990-99999/" + size, song_.substr(99990)},
+        {"bytes=99990-5000000", 206, "bytes 99990-99999/" + size, song_.substr(99990)},
+        {"bytes=-10", 206, "bytes 99990-99999/" + size, song_.substr(99990)},
+        {"bytes=-5000000", 206, "bytes 0-99999/" + size, song_},
+        {"bytes=100000-", 416, "bytes */" + size, ""},
+        {"bytes=5000000-", 416, "bytes */" + size, ""},
+        {"bytes=5000000-5000009", 416, "bytes */" + size, ""},
+        {"bytes=-0", 416, "bytes */" + size, ""},
+        {"bytes=0-1,5-6", 200, "", song_},
+    };
+    for (const auto& c : cases) {
+        for (const char* method : {"GET", "HEAD"}) {
+            const RawReply reply = RawGet(server->port(), "/Quenby/song.mp3", std::chrono::milliseconds(2000),
+                                          method, std::string("Range: ") + c.range + "\r\n");
+            const std::string at = std::string(method) + " " + c.range;
+            EXPECT_EQ(reply.status, c.status) << at;
+            EXPECT_EQ(HeaderValue(reply, "Content-Range"), c.contentRange) << at;
+            const std::string expected = std::string(method) == "GET" ? c.body : "";
+            EXPECT_TRUE(reply.body == expected) << at << ": got " << reply.body.size() << " bytes";
+            EXPECT_EQ(HeaderValue(reply, "Content-Length"), std::to_string(c.body.size())) << at;
+            EXPECT_TRUE(reply.closedByServer) << at << ": the reply ends where its length says";
+        }
+    }
+    // an empty file has a length and no range fits it
+    WriteFile(root_ / "Quenby" / "empty.bin", "");
+    for (const char* method : {"GET", "HEAD"}) {
+        const RawReply whole =
+            RawGet(server->port(), "/Quenby/empty.bin", std::chrono::milliseconds(2000), method);
+        EXPECT_EQ(whole.status, 200) << method;
+        EXPECT_EQ(HeaderValue(whole, "Content-Length"), "0") << method;
+        EXPECT_TRUE(whole.closedByServer) << method;
+        const RawReply part = RawGet(server->port(), "/Quenby/empty.bin", std::chrono::milliseconds(2000),
+                                     method, "Range: bytes=-1\r\n");
+        EXPECT_EQ(part.status, 416) << method;
+        EXPECT_EQ(HeaderValue(part, "Content-Range"), "bytes */0") << method;
+    }
+    // a file too small for the range is refused the same way
+    const RawReply chart = RawGet(server->port(), "/Quenby/song.bin", std::chrono::milliseconds(2000), "GET",
+                                  "Range: bytes=5-\r\n");
+    EXPECT_EQ(chart.status, 416);
+    EXPECT_EQ(HeaderValue(chart, "Content-Range"), "bytes */5");
+}
+
+TEST_F(ContentServerTest, OnlyRegularFilesOfBoundedSizeAreServed) {
+    ASSERT_EQ(::mkfifo((root_ / "Quenby" / "pipe.bin").c_str(), 0644), 0);
+    fs::create_directories(root_ / "Quenby" / "folder.bin");
+    {
+        // sparse: no disk is used for the bytes past the end
+        std::ofstream(root_ / "Quenby" / "huge.mp3", std::ios::binary);
+        fs::resize_file(root_ / "Quenby" / "huge.mp3", contentserver::kMaxServedFileBytes + 1);
+    }
+    const struct {
+        const char* path;
+        int status;
+    } cases[] = {
+        {"/Quenby/pipe.bin", 404},
+        {"/Quenby/folder.bin", 404},
+        {"/Quenby/huge.mp3", 500},
+        {"/Quenby/song.bin", 200},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RawGet(server->port(), c.path).status, c.status) << c.path;
 }
 
 TEST_F(ContentServerTest, StopReleasesAStalledTransfer) {

@@ -8,24 +8,40 @@
 #include <algorithm>
 #include <cctype>
 
-RawReply RawGet(int port, const std::string& path, std::chrono::milliseconds readTimeout,
-                const std::string& method) {
-    RawReply reply;
+namespace {
+
+int Connect(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return reply;
-    timeval tv{static_cast<time_t>(readTimeout.count() / 1000),
-               static_cast<suseconds_t>((readTimeout.count() % 1000) * 1000)};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (fd < 0) return -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
-        return reply;
+        return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+int OpenStalledClient(int port, const std::string& bytes) {
+    const int fd = Connect(port);
+    if (fd >= 0 && !bytes.empty()) ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+RawReply RawGet(int port, const std::string& path, std::chrono::milliseconds readTimeout,
+                const std::string& method, const std::string& headers) {
+    RawReply reply;
+    const int fd = Connect(port);
+    if (fd < 0) return reply;
+    timeval tv{static_cast<time_t>(readTimeout.count() / 1000),
+               static_cast<suseconds_t>((readTimeout.count() % 1000) * 1000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     const std::string request =
-        method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers + "\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string raw;
     char buffer[8192];

@@ -83,6 +83,33 @@ TEST(Studio, ThemeFillsThePortraitPictureAndRepeatsExactly) {
     EXPECT_GT(DistinctColours(*first), 50u);
 }
 
+TEST(Studio, IconIsTheDotOnTheStageGradientAtEverySize) {
+    const Skin item = Item(std::string(DEFAULT_SKIN_ID));
+    shopart::IconLook look;
+    look.top = {0.17f, 0.14f, 0.45f, 1};
+    look.bottom = {0.03f, 0.03f, 0.11f, 1};
+    for (int size : shopart::kIconSizes) {
+        SCOPED_TRACE(size);
+        std::string error;
+        auto icon = shopart::PhotographIcon(item, size, look, Options(), error);
+        ASSERT_TRUE(icon) << error;
+        const auto& p = *icon;
+        ASSERT_EQ(p.width, size);
+        ASSERT_EQ(p.height, size);
+        const int n = size - 1, mid = size / 2, inset = size / 8;
+        for (auto [x, y] : {std::pair{0, 0}, {n, 0}, {0, n}, {n, n}})
+            EXPECT_EQ(At(p, x, y)[3], 0) << x << "," << y;
+        EXPECT_EQ(At(p, mid, mid)[3], 255);
+        // The gradient runs from the lighter top colour down to the darker one.
+        EXPECT_GT(At(p, inset, inset)[2], At(p, inset, n - inset)[2] + 20);
+        int brightest = 0;
+        for (int y = size / 4; y < size * 3 / 4; ++y)
+            for (int x = size / 4; x < size * 3 / 4; ++x)
+                brightest = std::max<int>(brightest, At(p, x, y)[1]);
+        EXPECT_GT(brightest, 240);
+    }
+}
+
 TEST(Studio, AMissingTemplateIsAnErrorNamingTheItem) {
     Skin item{"sk99-missing",       "Missing",           "Shop/Skins/sk99-missing", 0,
               SongStates::Unlocked, "Skins/sk99-missing"};

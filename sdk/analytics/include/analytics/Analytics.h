@@ -19,6 +19,9 @@ namespace sdk::analytics {
 class Collector;
 
 inline constexpr const char* kEventsFileName = "analytics-events.jsonl";
+// Beside the events file: lines the collector could not send before the last exit, sent first at
+// the next start.
+inline constexpr const char* kUnsentSuffix = ".unsent";
 
 struct AnalyticsOptions {
     std::string dataFolder;                  // where the events file lives
