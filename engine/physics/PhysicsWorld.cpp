@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
@@ -56,10 +57,7 @@ void Notify(Collider2D* self, Collider2D* other, bool enter, std::uint32_t selfP
 }
 }  // namespace
 
-PhysicsWorld& PhysicsWorld::Get() {
-    static PhysicsWorld world;
-    return world;
-}
+PhysicsWorld& PhysicsWorld::Get() { return Context::Part<PhysicsWorld>(); }
 
 void PhysicsWorld::OnReset() {
     for (auto* c : bodyColliders) c->proxy_ = 0, c->slot_ = -1;

@@ -25,7 +25,8 @@ public:
     Vec3 localScale{1, 1, 1};
 
     GameObject* gameObject() const { return owner_; }
-    Transform* parent() const;
+    // Top-level objects (most of them: bullets) answer without a look-up.
+    Transform* parent() const { return parent_.IsNull() ? nullptr : ResolveParent(); }
     // Re-parents; with worldPositionStays the object keeps its place in the world.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
@@ -54,6 +55,7 @@ private:
     friend class World;
     friend class GameObject;
     friend struct detail::Access;
+    Transform* ResolveParent() const;
     GameObject* owner_ = nullptr;
     Handle parent_{};
     std::vector<Handle> children_;
@@ -116,6 +118,7 @@ private:
     friend struct detail::Access;
     Handle handle_{};
     int sceneId_ = -1;
+    int rootSlot_ = -1;  // index in its scene's root list while it is a root
     bool activeSelf_ = true;
     bool isTemplate_ = false;
     bool destroyQueued_ = false;
