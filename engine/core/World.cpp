@@ -571,10 +571,16 @@ void World::RunPendingStarts() {
 }
 
 namespace {
+// Thousands of components spread over the heap, each hook usually reading its own fields and
+// its object's transform: both are asked for ahead, as nothing else predicts those addresses.
 template <class Fn>
 void RunList(std::vector<Component*>& list, Fn call) {
+    constexpr std::size_t kAhead = 8;
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n && list[i + 2 * kAhead]) __builtin_prefetch(list[i + 2 * kAhead]);
+        if (i + kAhead < n && list[i + kAhead])
+            __builtin_prefetch(&list[i + kAhead]->gameObject()->transform);
         Component* c = list[i];
         if (c && detail::Access::Live(c) && detail::Access::Started(c)) call(c);
     }

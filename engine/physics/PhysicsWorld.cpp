@@ -64,6 +64,7 @@ void PhysicsWorld::OnReset() {
     for (auto* c : others) c->proxy_ = 0, c->slot_ = -1;
     bodyColliders.clear();
     others.clear();
+    otherRefs_.clear();
     bodies.clear();
     pairs.clear();
     byProxy_.clear();
@@ -79,6 +80,10 @@ void PhysicsWorld::Register(Collider2D* c) {
     auto& list = c->onBodyList_ ? bodyColliders : others;
     c->slot_ = static_cast<int>(list.size());
     list.push_back(c);
+    if (!c->onBodyList_) {
+        auto* circle = dynamic_cast<CircleCollider2D*>(c);
+        otherRefs_.push_back({&c->transform(), circle ? &circle->radius : nullptr});
+    }
     byProxy_[c->proxy_] = c;
 }
 
@@ -90,6 +95,10 @@ void PhysicsWorld::Unregister(Collider2D* c) {
         v[static_cast<std::size_t>(c->slot_)] = v.back();
         v[static_cast<std::size_t>(c->slot_)]->slot_ = c->slot_;
         v.pop_back();
+        if (!c->onBodyList_) {
+            otherRefs_[static_cast<std::size_t>(c->slot_)] = otherRefs_.back();
+            otherRefs_.pop_back();
+        }
     }
     c->slot_ = -1;
     byProxy_.erase(c->proxy_);
@@ -133,9 +142,26 @@ void PhysicsWorld::FindPairs(std::vector<std::uint64_t>& out) {
     bounds_.resize(no);
     otherShapes_.resize(no);
     otherReady_.assign(no, 0);
+    // The step's widest pass: one collider after another, spread over the heap. Top-level circles
+    // (bullets) are placed inline, with the same arithmetic as CircleCollider2D::WorldBounds; the
+    // next entries' memory is asked for ahead, as nothing else predicts those addresses.
+    constexpr std::size_t kAhead = 12;
     for (std::size_t k = 0; k < no; ++k) {
-        others[k]->WorldBounds(bounds_[k].c, bounds_[k].r);
-        bounds_[k].exact = others[k]->BoundsAreShape();
+        if (k + kAhead < no) {
+            const OtherRef& next = otherRefs_[k + kAhead];
+            __builtin_prefetch(others[k + kAhead]);  // its offset
+            if (next.circleRadius) __builtin_prefetch(next.circleRadius);
+            __builtin_prefetch(&next.transform->localPosition);
+        }
+        const OtherRef& ref = otherRefs_[k];
+        if (ref.circleRadius && !ref.transform->parent()) {
+            physics::RootCircleBounds(*ref.transform, others[k]->offset, *ref.circleRadius, bounds_[k].c,
+                                      bounds_[k].r);
+            bounds_[k].exact = true;
+        } else {
+            others[k]->WorldBounds(bounds_[k].c, bounds_[k].r);
+            bounds_[k].exact = others[k]->BoundsAreShape();
+        }
     }
     auto test = [&](std::size_t i, std::size_t k) {
         const Bound& bo = bounds_[k];
