@@ -200,7 +200,6 @@ void GameObject::SetActive(bool value) {
 
 // ---- Component ----------------------------------------------------------------------------------
 
-Transform& Component::transform() const { return owner_->transform; }
 const std::string& Component::name() const { return owner_->name; }
 
 void Component::SetEnabled(bool value) {

@@ -61,12 +61,14 @@ private:
     std::vector<Handle> children_;
 };
 
-class GameObject {
+// Cache-line aligned, with the transform first: the per-step passes over thousands of objects
+// (moving them, placing their colliders) then read one line of each.
+class alignas(64) GameObject {
 public:
+    Transform transform;
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
-    Transform transform;
 
     explicit GameObject(std::string n = "GameObject");
     ~GameObject();
@@ -124,5 +126,9 @@ private:
     bool destroyQueued_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+// Here rather than in Component.h, which cannot see GameObject: inline, as every per-frame hook
+// that moves its object goes through it.
+inline Transform& Component::transform() const { return owner_->transform; }
 
 }  // namespace engine
