@@ -61,9 +61,9 @@ private:
     std::vector<Handle> children_;
 };
 
-// Cache-line aligned, with the transform first: the per-step passes over thousands of objects
-// (moving them, placing their colliders) then read one line of each.
-class alignas(64) GameObject {
+// The transform comes first: the per-step passes over thousands of objects (moving them,
+// placing their colliders) read little else, so it sits at the start of the allocation.
+class GameObject {
 public:
     Transform transform;
     std::string name;
