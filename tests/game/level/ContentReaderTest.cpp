@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "ChartWriter.h"
 #include "engine/core/Log.h"
@@ -31,13 +30,9 @@ void WriteChart(const std::string& path, std::vector<std::uint32_t> beats, doubl
     ASSERT_TRUE(chartwriter::WriteChartFile(path, 480, {{0, bpm}}, {easy}, error)) << error;
 }
 
-// The analysis runs on a worker thread: step frames until it reports, giving the worker real time.
+// The analysis runs on a worker thread: step frames until it reports, with a wall-clock deadline.
 bool StepUntilDone(testkit::Harness& h, const bool& done) {
-    for (int i = 0; i < 30000 && !done; ++i) {
-        h.Step();
-        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done;
+    return h.StepUntil([&] { return done; }, testkit::kWorkerDeadline);
 }
 
 ContentReader* MakeReader() { return World::CreateGameObject("Loader")->AddComponent<ContentReader>(); }

@@ -157,7 +157,9 @@ TEST(SongData, NumbersAcceptSignsAndWhiteSpaceOnly) {
         std::int32_t v = -77;
         bool ok = ParseInt32(text, v);
         EXPECT_EQ(ok, expected.has_value()) << "'" << text << "'";
-        if (expected) EXPECT_EQ(v, *expected) << text;
+        if (expected) {
+            EXPECT_EQ(v, *expected) << text;
+        }
     }
 }
 

@@ -84,7 +84,9 @@ TEST_P(GravityFall, StartsAfterItsBeatsAndReachesTheSide) {
     w.Step(34);  // 1.03 s
     float side = g->ToLeft ? -3.0f : 3.0f;
     EXPECT_NEAR(block->transform.position().x, side, 1e-4);
-    if (GetParam().side != 0) EXPECT_EQ(side, GetParam().side);
+    if (GetParam().side != 0) {
+        EXPECT_EQ(side, GetParam().side);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Directions, GravityFall,
                          ::testing::Values(FallCase{1, -3.0f}, FallCase{2, 3.0f}, FallCase{5, 3.0f},

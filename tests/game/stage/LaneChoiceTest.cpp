@@ -72,7 +72,9 @@ TEST_P(LaneChoice, FollowsTheRulesDrawByDraw) {
         ASSERT_LE(lane, 9);
         seen.insert(lane);
     }
-    if (c.last == 0 && !c.player) EXPECT_EQ(seen.size(), 9u);  // the first row of a scene: any lane
+    if (c.last == 0 && !c.player) {
+        EXPECT_EQ(seen.size(), 9u);  // the first row of a scene: any lane
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LaneChoice,
