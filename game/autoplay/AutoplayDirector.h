@@ -16,6 +16,7 @@ public:
     std::string theme;       // when set, the stage shows this catalogue theme instead of the player's
     std::string screenshotPath;
     float screenshotAt = -1;  // seconds into the run; the picture is taken once, mid-song
+    float clearance = -1;     // when set, the built-in player keeps only this half-width free (gets hit)
 
     void Start() override;
     void Update() override;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/AudioController.h"
+#include "autoplay/RunRecord.h"
 #include "engine/core/Time.h"
 #include "gameplay/BeatsController.h"
 #include "gameplay/GameplayController.h"
@@ -59,6 +60,7 @@ void LineTiming::LateUpdate() {
             float travel = (BeatsController::kSpawnHeight - beatY) / std::fabs(line->Velocity);
             float noteTime = line->TimeStamp + travel - off;
             samples_.push_back({line->Index, crossing - noteTime});
+            RunRecord::LineArrived(engine::Time::FrameCount(), line->Index, crossing);
         }
     }
     previous_ = std::move(now);
