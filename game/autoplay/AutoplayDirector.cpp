@@ -8,6 +8,7 @@
 #include "autoplay/LineTiming.h"
 #include "autoplay/RunRecord.h"
 #include "autoplay/RunWatch.h"
+#include "autoplay/SceneLookup.h"
 #include "core/GameManager.h"
 #include "core/Persistent.h"
 #include "engine/core/Log.h"
@@ -34,7 +35,7 @@ void AutoplayDirector::Start() {
 // An endless run never ends by itself: its result is the first pass through the song.
 void AutoplayDirector::Update() {
     if (state_ != State::Playing) return;
-    auto* controller = engine::World::FindObjectOfType<GameplayController>();
+    auto* controller = FindKept(controller_);
     if (!controller || !controller->IsGameStarted) return;
     const double now = engine::Time::TimeSinceStart();
     if (startedAt_ < 0) {

@@ -4,7 +4,10 @@
 // built-in player, takes the revive once when offered, and writes the run's result as JSON.
 #include <string>
 
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
+
+class GameplayController;
 
 class AutoplayDirector : public engine::Component {
     ENGINE_COMPONENT(AutoplayDirector)
@@ -30,6 +33,7 @@ private:
     void WriteResult();
 
     enum class State { WaitingForStart, Loading, Playing, Done } state_ = State::WaitingForStart;
+    engine::Ref<GameplayController> controller_;
     bool revived_ = false;
     double startedAt_ = -1;  // game time when the run began
     bool shotTaken_ = false;

@@ -4,6 +4,7 @@
 
 #include "audio/AudioController.h"
 #include "autoplay/RunRecord.h"
+#include "autoplay/SceneLookup.h"
 #include "engine/core/Time.h"
 #include "gameplay/BeatsController.h"
 #include "gameplay/GameplayController.h"
@@ -34,7 +35,7 @@ float LineTiming::MeanAbsError() {
 // Runs after the frame's physics steps, when line positions and the music position describe the same
 // moment; the crossing is interpolated between two frames.
 void LineTiming::LateUpdate() {
-    auto* beats = engine::World::FindObjectOfType<BeatsController>();
+    auto* beats = FindKept(beats_);
     auto* music = AudioController::CurrentMusic();
     if (!beats || !music || !music->IsPlaying()) {
         previous_.clear();
