@@ -18,11 +18,21 @@ namespace {
 struct GoldenRun {
     const char* song;
     std::uint64_t seed;
-    float clearance;     // the built-in player's; below its own, it gets hit
+    float clearance;     // the built-in player's; narrower than its own, it gets hit
+    bool getsHit;        // the run must take hits, so the record holds them too
     const char* golden;  // RunRecord::Hash() of the run
 };
 
 void PrintTo(const GoldenRun& r, std::ostream* os) { *os << r.song << " seed " << r.seed; }
+
+TEST(RunRecord, HashesWithTheStandardFnv1a) {
+    const std::pair<const char*, std::uint64_t> vectors[] = {
+        {"", 0xcbf29ce484222325ull},
+        {"a", 0xaf63dc4c8601ec8cull},
+        {"foobar", 0x85944171f73967e8ull},
+    };
+    for (auto [text, hash] : vectors) EXPECT_EQ(RunRecord::Fnv1a(text), hash) << '"' << text << '"';
+}
 
 class Determinism : public ::testing::TestWithParam<GoldenRun> {};
 
@@ -43,19 +53,22 @@ TEST_P(Determinism, AWholeAutoplayRunHashesToItsGoldenValue) {
     ASSERT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10)) << "the run did not end";
     ASSERT_EQ(director->ExitCode(), 0);
 
-    const std::string record = std::string(run.song) + "-seed" + std::to_string(run.seed) + ".run.txt";
+    const std::string record = std::string(RAVLUNE_RUN_RECORD_DIR) + "/" + run.song + "-seed" +
+                               std::to_string(run.seed) + ".run.txt";
     std::ofstream(record) << RunRecord::Text();
     EXPECT_GT(RunRecord::Events(), 50) << "a whole song has many lines";
+    EXPECT_EQ(RunRecord::Text().find("\nhit ") != std::string::npos, run.getsHit);
     EXPECT_EQ(RunRecord::Hash(), run.golden)
         << "The autoplay run of " << run.song << " with seed " << run.seed << " now hashes to "
         << RunRecord::Hash() << ".\nIf the game is meant to play differently now, put that value in the"
         << " table of tests/game/determinism/AutoplayDeterminismTest.cpp (the release and the dev build"
-        << " must agree on it). The run's record is in " << record << " beside the test; diff it with"
-        << " the record of the previous build to see what moved.";
+        << " must agree on it). The run's record is " << record << "; diff it with the record of"
+        << " another build or of the previous commit to see what moved.";
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, Determinism,
-                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, "4c22a74d7a80e309"},
-                                           GoldenRun{"sg02-paperlanterns", 7, 0.4f, "bd7b2042145f1345"}));
+                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, false, "4c22a74d7a80e309"},
+                                           GoldenRun{"sg02-paperlanterns", 7, 0.4f, true,
+                                                     "bd7b2042145f1345"}));
 
 }  // namespace
