@@ -149,6 +149,8 @@ void GameplayView::OnSongCompleted() {
     songCompleted_ = true;
     if (SongComplete) SongComplete->SetActive(true);
     if (DragToStart) DragToStart->SetActive(false);
+    // The run can no longer be paused; a button that does nothing would only mislead.
+    if (PauseButton) PauseButton->gameObject()->SetActive(false);
 }
 
 void GameplayView::OnRevive() {

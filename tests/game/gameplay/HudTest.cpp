@@ -310,3 +310,29 @@ TEST(Hud, TheStageIsDrawnUnderTheHud) {
     EXPECT_GT(kept, static_cast<std::size_t>(whiteCount) * 9 / 10) << "the score stays on top of the blocks";
     if (!HasFailure()) std::filesystem::remove_all(dir);
 }
+
+// Both gameplay scenes carry the whole HUD, wired to the view, and no stand-in readout.
+TEST(Hud, BothGameplayScenesWireEveryPart) {
+    for (const char* scene : {"InGame", "CustomLevel"}) {
+        SCOPED_TRACE(scene);
+        StageOptions o;
+        o.scene = scene;
+        StageWorld w(o);
+        GameplayView* view = View();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->MainUICanvas);
+        EXPECT_TRUE(view->Life);
+        EXPECT_TRUE(view->DragToStart);
+        EXPECT_TRUE(view->DamagedFlash);
+        EXPECT_TRUE(view->PauseButton);
+        EXPECT_TRUE(view->SongComplete);
+        EXPECT_NE(view->ScoreText(), nullptr);
+        EXPECT_NE(engine::World::FindObjectOfType<EndlessAnnoucement>(true), nullptr);
+        EXPECT_NE(engine::World::FindObjectOfType<MessageView>(), nullptr);
+        ProgressBar* bar = w.controller()->Progress.Get();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->lowStar && bar->midStar && bar->highStar);
+        for (engine::UIText* t : engine::World::FindObjectsOfType<engine::UIText>())
+            EXPECT_EQ(t->text.find("drag to start"), std::string::npos) << "the old readout is gone";
+    }
+}
