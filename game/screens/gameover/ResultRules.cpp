@@ -14,6 +14,10 @@ std::string ComplimentFor(int stars, int livesLeft) {
     return livesLeft >= kFullLives ? "P E R F E C T !" : "A L L S T A R S !";
 }
 
-std::string GemText(int gems) { return "+" + std::to_string(gems); }
+std::string GemText(int gems) {
+    std::string text = "+";
+    text += std::to_string(gems);
+    return text;
+}
 
 }  // namespace GameOverRules
