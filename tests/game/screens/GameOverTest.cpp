@@ -14,6 +14,7 @@
 #include "gameplay/GameplayController.h"
 #include "meta/components/ProfileComponent.h"
 #include "screens/gameover/GameOverView.h"
+#include "screens/messagebox/MessageBoxUI.h"
 #include "songs/AudioManager.h"
 #include "stage/anim/Animator.h"
 
@@ -236,6 +237,33 @@ TEST(Results, LeavingShowsAnInterstitialOnlyAfterAResultWorthIt) {
         })) << "the screen did not lead on to "
             << next;
     }
+}
+
+TEST(Results, WhenNoAdComesTheErrorIsShownAndTheScreenStaysUsable) {
+    ResultsWorld w({.profile = [](::Profile& p) { p.Gem = 20; }, .adFillRate = 0});
+    w.Boot();
+    w.PlaySong();
+    GameOverView& results = w.EndRun({.progress = 40, .gems = 4});
+    w.UntilSequenceDone();
+    w.Tap(results.X5Button.Get());
+    auto shownTitles = [] {
+        std::vector<std::string> titles;
+        for (auto* box : engine::World::FindObjectsOfType<MessageBoxUI>()) titles.push_back(box->Title->text);
+        return titles;
+    };
+    EXPECT_EQ(shownTitles(), std::vector<std::string>{"Loading Ad"});
+    ASSERT_TRUE(w.StepUntil([&] { return shownTitles() == std::vector<std::string>{"Error"}; }))
+        << "the waiting notice gives way to the error";
+    MessageBoxUI* error = engine::World::FindObjectOfType<MessageBoxUI>();
+    EXPECT_EQ(error->Content->text,
+              "No Ads available. Please check your internet connection or try again later.");
+    EXPECT_FALSE(results.GotX5Reward());
+    EXPECT_EQ(Player().Gem, 24);
+    w.Tap(error->OkButton.Get());
+    ASSERT_TRUE(w.StepUntil([&] { return shownTitles().empty(); }));
+    EXPECT_TRUE(Shown(results.X5Button)) << "the player may try again";
+    w.Tap(results.X5Button.Get());
+    EXPECT_EQ(shownTitles(), std::vector<std::string>{"Loading Ad"}) << "a second try asks again";
 }
 
 TEST(Results, LeavingWhileTheRewardIsCountedStillPaysAllOfIt) {

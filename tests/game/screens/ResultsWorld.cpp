@@ -39,8 +39,8 @@ ResultsWorld::ResultsWorld(const Start& start) : firstStart_(start.firstStart) {
     o.dataDir = start.dataDir;
     harness_ = std::make_unique<engine::testkit::Harness>(o);
     engine::GraphicsSystem::Install();
-    // A quick, always-filled ad network: a video is ready soon after start-up and rewards after 1 s.
-    engine::Settings::SetFloat(sdk::ads::NetworkSettings::kFillRateKey, 1);
+    // A quick ad network: a video is ready soon after start-up and rewards after 1 s.
+    engine::Settings::SetFloat(sdk::ads::NetworkSettings::kFillRateKey, start.adFillRate);
     engine::Settings::SetFloat(sdk::ads::NetworkSettings::kLoadDelayKey, 0.2f);
     engine::Settings::SetFloat(sdk::ads::NetworkSettings::kAdSecondsKey, 1);
     if (!start.firstStart && !start.keepSaveFile) WriteProfile(DataDir(), start.profile);

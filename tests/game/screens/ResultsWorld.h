@@ -24,6 +24,7 @@ struct Start {
     std::function<void(::Profile&)> profile = {};  // the save file an earlier run left
     std::string dataDir = {};                      // empty: a fresh folder
     bool keepSaveFile = false;                     // start with whatever `dataDir` holds
+    float adFillRate = 1;                          // 0: no ad is ever filled
 };
 
 struct RunEnd {
