@@ -46,6 +46,12 @@ TEST(Results, ADeathAt65PercentCountsSevenGemsOneByOneAndTheAdAddsFourTimesMore)
     GameOverView& results = w.EndRun({.progress = 65, .gems = 7, .lives = 0, .score = 42});
 
     EXPECT_EQ(results.CollectedGemText->text, "+7");
+    auto result = w.LastEvent("song_result");
+    EXPECT_EQ(result["progress"], "65");
+    EXPECT_EQ(result["score"], "42");
+    EXPECT_EQ(result["currency"], "7");
+    EXPECT_EQ(result["type_currency"], "gem");
+    EXPECT_EQ(result["level"], std::to_string(GameContext::Get<AudioManager>()->GetIndexOf(kSong) + 1));
     EXPECT_EQ(results.SongName->text, "First Light");
     EXPECT_EQ(results.Artist->text, "Ravlune Studio");
     // The balance climbs by one gem a physics step, from 101 to 107.
@@ -75,6 +81,9 @@ TEST(Results, ADeathAt65PercentCountsSevenGemsOneByOneAndTheAdAddsFourTimesMore)
     EXPECT_FALSE(Shown(results.EndlessModeButton));
     EXPECT_TRUE(Shown(results.HomeButton));
     EXPECT_EQ(results.ScoreText->text, "42");
+    EXPECT_EQ(w.EventCount("song_impression"), 0);
+    w.StepSeconds(2.1);
+    EXPECT_EQ(w.EventCount("song_impression"), 1) << "2 s after the home button shows";
 
     w.Tap(results.X5Button.Get());
     ASSERT_TRUE(w.StepUntil([&] { return results.GotX5Reward() && !results.Counting(); }))
@@ -230,6 +239,11 @@ TEST(Results, LeavingShowsAnInterstitialOnlyAfterAResultWorthIt) {
         bool asked = engine::log::CapturedContains(kInterstitialAsked);
         engine::log::StopCapture();
         EXPECT_EQ(asked, c.interstitial);
+        if (c.replay) {
+            auto start = w.LastEvent("song_start");
+            EXPECT_EQ(start["item_source"], "Replay");
+            EXPECT_EQ(start["type_song"], "song_list");
+        }
         const char* next = c.replay ? "InGame" : "Menu";
         EXPECT_TRUE(w.StepUntil([&] {
             return !engine::SceneManager::GetSceneByName("GameOver").isLoaded() &&

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "ads/NetworkSettings.h"
+#include "analytics/Analytics.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
@@ -17,6 +20,8 @@
 #include "meta/profile/ProfileCodec.h"
 #include "screens/SongLauncher.h"
 #include "screens/gameover/GameOverView.h"
+#include "services/core/Bootstrap.h"
+#include "services/firebase/FirebaseAnalyticsService.h"
 
 namespace results_test {
 
@@ -65,6 +70,13 @@ void ResultsWorld::Boot() {
     ASSERT_EQ(engine::SceneManager::LoadSceneNow("Boot"), "");
     const std::string target = firstStart_ ? "InGame" : "Menu";
     ASSERT_TRUE(StepUntil([&] { return ActiveScene() == target; })) << "start-up did not reach " << target;
+    // Analytics come on once the dependency check, on a worker thread, has passed.
+    using Lumetra::Quillon::Core::Bootstrap;
+    using Lumetra::Quillon::Core::FirebaseAnalyticsService;
+    ASSERT_TRUE(StepUntil([] {
+        auto* analytics = Bootstrap::GetService<FirebaseAnalyticsService>();
+        return analytics && analytics->Enable();
+    })) << "analytics did not come on";
     harness_->Step(2);
 }
 
@@ -124,6 +136,31 @@ void ResultsWorld::Tap(engine::GameObject* button) {
     harness_->Step();
     harness_->PointerUp(centre);
     harness_->Step();
+}
+
+namespace {
+std::vector<nlohmann::json> EventsNamed(const std::string& dataDir, const std::string& name) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(sdk::analytics::EventsFilePath(dataDir));
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j.value("event", "") == name) out.push_back(j);
+    }
+    return out;
+}
+}  // namespace
+
+std::map<std::string, std::string> ResultsWorld::LastEvent(const std::string& name) const {
+    std::map<std::string, std::string> out;
+    auto events = EventsNamed(DataDir(), name);
+    if (events.empty()) return out;
+    for (auto& [key, value] : events.back()["params"].items())
+        out[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    return out;
+}
+
+int ResultsWorld::EventCount(const std::string& name) const {
+    return static_cast<int>(EventsNamed(DataDir(), name).size());
 }
 
 ProfileStorage ResultsWorld::SavedProfile() const {

@@ -3,6 +3,7 @@
 // earlier run, the real start-up to the menu (or, on a first start, into the tutorial), a song of
 // the database opened as its song item would, and a run ended with chosen numbers.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,11 @@ public:
     static std::string ActiveScene();
     // Taps a shown button of the screen where the player sees it (it must be the topmost there).
     void Tap(engine::GameObject* button);
+
+    // The parameters of the latest analytics event of that name, as text ("" for none), and how
+    // many such events were sent.
+    std::map<std::string, std::string> LastEvent(const std::string& name) const;
+    int EventCount(const std::string& name) const;
 
     // The profile as the save file on disk holds it now.
     ProfileStorage SavedProfile() const;
