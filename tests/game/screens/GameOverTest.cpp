@@ -323,7 +323,8 @@ TEST(Results, TheFirstGameEndsTheTutorialForGoodWithoutAnAd) {
                     ++below;
                 }
             }
-            EXPECT_GE(below, 2);
+            // The run's HUD at least; the credits close themselves once the results are up.
+            EXPECT_GE(below, 1);
             engine::GameObject* backdrop = own->gameObject()->transform.GetChild(0)->gameObject();
             auto* image = backdrop->GetComponent<engine::UIImage>();
             ASSERT_NE(image, nullptr);
