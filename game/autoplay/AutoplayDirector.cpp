@@ -6,10 +6,10 @@
 
 #include "autoplay/Autoplay.h"
 #include "autoplay/LineTiming.h"
-#include "core/GameContext.h"
 #include "autoplay/RunRecord.h"
 #include "autoplay/RunWatch.h"
 #include "autoplay/SceneLookup.h"
+#include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"

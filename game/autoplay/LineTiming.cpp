@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "audio/AudioController.h"
-#include "core/GameContext.h"
 #include "autoplay/RunRecord.h"
 #include "autoplay/SceneLookup.h"
+#include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "gameplay/BeatsController.h"
 #include "gameplay/GameplayController.h"
