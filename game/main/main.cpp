@@ -1,9 +1,11 @@
 // The game's command line: plays the game in a window (or headless), and offers the tools
 // subcommands that run the game's own code paths on a file.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ChartCommands.h"
 #include "DecodeCommand.h"
@@ -16,6 +18,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/platform/Backend.h"
 #include "songs/download/ContentSettings.h"
+#include "songs/download/DownloadDataHelper.h"
 #include "songs/download/HttpTransfer.h"
 
 #ifndef RAVLUNE_RESOURCE_DIR
@@ -119,10 +122,21 @@ int Play(const Options& o, const char* argv0) {
     long long frames = o.frames;
     // A headless run always ends: a short look, or a whole song (20 minutes at most) with the autoplay.
     if (frames < 0 && c.headless) frames = o.autoplay ? 60LL * 60 * 20 : 600;
+    // A headless frame takes no real time, but a download does: while one is in progress the loop
+    // keeps to real time, and those frames do not count against the autoplay's bound (its
+    // time-out ends a stalled transfer).
+    const bool boundIsTheSong = o.frames < 0 && o.autoplay;
     for (long long i = 0; frames < 0 || i < frames; ++i) {
         if (!o.screenshot.empty() && o.screenshotAt < 0 && (frames < 0 ? false : i == frames - 1))
             engine::Engine::RequestScreenshot(o.screenshot);
+        const auto frameStart = std::chrono::steady_clock::now();
+        const bool downloading =
+            DownloadDataHelper::Instance && DownloadDataHelper::Instance->TransfersInProgress() > 0;
         if (!engine::Engine::RunFrame()) break;
+        if (c.headless && downloading) {
+            std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
+            if (boundIsTheSong) --i;
+        }
     }
     bool shotOk = o.screenshot.empty() || engine::Engine::LastScreenshotOk();
     int code = shotOk ? 0 : 1;
