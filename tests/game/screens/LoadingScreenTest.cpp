@@ -45,6 +45,9 @@ public:
         WriteAll(scenes / "Root.json", root.dump());
         fs::copy_file(RAVLUNE_RESOURCE_DIR "/scenes/Loading.json", scenes / "Loading.json");
         WriteAll(scenes / "GameOver.json", R"({"objects": [{"name": "GameOver Screen"}]})");
+        // A downloadable song whose audio ships with the game (and whose chart then never arrives).
+        std::ofstream(dir_ / "GameDatabase/SongCSVDatabase.csv", std::ios::app)
+            << "sg05-charlie,Charlie Tone,Fixture Band,alpha,.mp3,Song05,charlie,0,2,4,0,0\n";
         WriteAll(scenes / "build.json",
                  R"(["Root", "Menu", "Menu IPad", "Loading", "InGame", "GameOver", "OkMessage"])");
     }
@@ -98,8 +101,8 @@ protected:
         harness_.reset();
     }
 
-    void Launch() {
-        SongLauncher::Start(kNew, [this](std::string m) { errors_.push_back(std::move(m)); });
+    void Launch(const std::string& song = kNew) {
+        SongLauncher::Start(song, [this](std::string m) { errors_.push_back(std::move(m)); });
     }
     // Steps until the screen has gone (the song opened, or the screen closed after an error),
     // noting every status line it showed.
@@ -261,6 +264,29 @@ TEST_F(LoadingScreen, AChartErrorAfterTheAudioKeepsTheNewMenuSongButGoesBackToTh
     EXPECT_TRUE(Titled("Error"));
     EXPECT_EQ(Ravlune::Components::Profile::Current()->CurrentBGM, kNew) << "saved before the chart was read";
     ExpectBackOnThePreviousSong();
+}
+
+TEST_F(LoadingScreen, ASongWhoseAudioShipsWithTheGameNeedsItsChartOnlyWhenItIsDownloadable) {
+    struct Case {
+        const char* song;
+        bool opens;
+    };
+    for (const Case& c : {Case{kPrevious, true}, Case{"sg05-charlie", false}}) {
+        SCOPED_TRACE(c.song);
+        errors_.clear();
+        Launch(c.song);
+        ASSERT_TRUE(RunScreen());
+        if (c.opens) {
+            EXPECT_TRUE(errors_.empty()) << "a local song without a chart plays";
+            EXPECT_EQ(ActiveScene(), "InGame");
+            engine::SceneManager::LoadSceneAsync("Menu");
+            ASSERT_TRUE(StepUntil(*harness_, [] { return ActiveScene() == "Menu"; }));
+        } else {
+            ASSERT_EQ(errors_.size(), 1u);
+            EXPECT_NE(errors_[0].find("Data does not exist"), std::string::npos) << errors_[0];
+        }
+    }
+    EXPECT_EQ(server_->RequestCount("/Quenby/charlie.mp3") + server_->RequestCount("/Quenby/charlie.bin"), 0);
 }
 
 TEST_F(LoadingScreen, StartingFromTheResultsReportsASuggestion) {
