@@ -149,6 +149,8 @@ bool DownloadDataHelper::Pump(const std::shared_ptr<Fetch>& fetch) {
                                                                           : kErrorWhileDownloading);
             return true;
         }
+        engine::log::Info("[DownloadDataHelper] " + r.url + ": " + std::to_string(r.bytes) + " bytes in " +
+                          std::to_string(r.elapsed.count()) + " ms");
         if (fetch->stage == Fetch::Stage::Audio) {
             fetch->stage = Fetch::Stage::Chart;
             StartStage(fetch);

@@ -233,8 +233,10 @@ void HttpTransfer::Run() {
     GlobalInit();
     TransferResult r;
     r.url = request_.primaryUrl;
-    auto finish = [this, &r](TransferResult::Outcome outcome, std::string detail) {
+    const auto started = Clock::now();
+    auto finish = [this, &r, started](TransferResult::Outcome outcome, std::string detail) {
         r.outcome = outcome;
+        r.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
         r.detail = std::move(detail);
         TransferEvent e;
         e.kind = TransferEvent::Kind::Finished;
@@ -315,6 +317,7 @@ void HttpTransfer::Run() {
         detail = "cannot rename " + part + ": " + std::strerror(errno);
     }
     if (outcome != TransferResult::Outcome::Completed) ::unlink(part.c_str());
+    r.bytes = sink.written;
     finish(outcome, detail);
 }
 

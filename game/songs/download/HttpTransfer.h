@@ -27,8 +27,10 @@ struct TransferResult {
         NotStarted  // the address or the local file could not be used
     };
     Outcome outcome = Outcome::Failed;
-    std::string url;     // the address that was downloaded (the mirror when the probe chose it)
-    std::string detail;  // why it failed, for the log
+    std::string url;          // the address that was downloaded (the mirror when the probe chose it)
+    std::string detail;       // why it failed, for the log
+    std::uint64_t bytes = 0;  // body bytes received
+    std::chrono::milliseconds elapsed{0};  // from the start, probe included
 };
 
 struct TransferRequest {
