@@ -51,17 +51,20 @@ const std::string& SongPath() {
     return path;
 }
 
+// state.range(0): 1 decodes to a 16-bit clip (as songs are kept), 0 to float.
 void BM_DecodeMp3File(benchmark::State& state) {
     const std::string& path = SongPath();
+    const auto format =
+        state.range(0) == 1 ? engine::audio::SampleFormat::Int16 : engine::audio::SampleFormat::Float32;
     for (auto _ : state) {
-        const auto r = engine::audio::DecodeMp3File(path);
+        const auto r = engine::audio::DecodeMp3File(path, format);
         if (!r.Ok()) state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(r.clip.get());
     }
     state.counters["x_realtime"] = benchmark::Counter(kSongSeconds * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeMp3File)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeMp3File)->ArgName("int16")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Mpg123CommandLine(benchmark::State& state) {
     const std::string& path = SongPath();

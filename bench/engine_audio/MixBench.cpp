@@ -1,6 +1,6 @@
 // One second of output as the device would ask for it (1024-frame blocks): the song at pitch 1.55
 // resampled from 44.1 kHz, with eight effects layered on top. "core_pct" is the share of one core
-// that mixing in real time costs.
+// that mixing in real time costs. With /int16:1 the song is a 16-bit clip.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,10 +24,21 @@ ClipPtr Noise(double seconds, int rate, int channels, float amplitude) {
     return clip;
 }
 
+// The same noise held as 16-bit, as songs are played.
+ClipPtr As16Bit(const ClipPtr& clip) {
+    auto out = std::make_shared<AudioClip>();
+    out->channels = clip->channels;
+    out->sampleRate = clip->sampleRate;
+    for (float s : clip->samples) out->pcm16.push_back(static_cast<std::int16_t>(std::lrint(s * 32767.0f)));
+    return out;
+}
+
+// state.range(0): 1 plays the song as a 16-bit clip.
 void BM_MixOneSecondPitch155With8OneShots(benchmark::State& state) {
     auto audio = AudioSystem::CreateVirtual(48000);
     const SourceId music = audio->CreateSource();
-    audio->SetClip(music, Noise(30, 44100, 2, 0.3f));
+    const ClipPtr song = Noise(30, 44100, 2, 0.3f);
+    audio->SetClip(music, state.range(0) == 1 ? As16Bit(song) : song);
     audio->SetLoop(music, true);
     audio->SetPitch(music, 1.55f);
     audio->Play(music, 0);
@@ -45,6 +56,10 @@ void BM_MixOneSecondPitch155With8OneShots(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) / 100.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MixOneSecondPitch155With8OneShots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixOneSecondPitch155With8OneShots)
+    ->ArgName("int16")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,7 +21,9 @@ public:
     void Reset();
     // Frame k of the clip, filtered; mono gives left == right. Frames beyond the ends wrap for a
     // looping clip and repeat the edge frame otherwise.
-    void At(const float* data, int channels, std::int64_t frames, bool loop, std::int64_t k, float& left,
+    // `Sample` is float or std::int16_t (full scale 32768).
+    template <typename Sample>
+    void At(const Sample* data, int channels, std::int64_t frames, bool loop, std::int64_t k, float& left,
             float& right);
 
 private:

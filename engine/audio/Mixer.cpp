@@ -20,6 +20,10 @@ inline float Cubic(float a, float b, float c, float d, float t) {
     return ((c3 * t + c2) * t + c1) * t + b;
 }
 
+// Clip values as float: 16-bit clips are converted as they are read, so a song is kept at half size.
+inline float Value(float s) { return s; }
+inline float Value(std::int16_t s) { return static_cast<float>(s) * (1.0f / 32768.0f); }
+
 inline std::int64_t EdgeIndex(std::int64_t k, std::int64_t frames, bool loop) {
     if (k >= 0 && k < frames) return k;
     if (loop) return ((k % frames) + frames) % frames;
@@ -202,7 +206,15 @@ void Mixer::MixVoice(Voice& v, float* mix, int n, std::int64_t clock) {
     v.segmentClock = clock + begin;
     v.segmentPhase = v.phase;
 
-    const float* data = v.clip->samples.data();
+    if (v.clip->Format() == SampleFormat::Int16)
+        MixFrames(v, v.clip->pcm16.data(), mix, begin, n);
+    else
+        MixFrames(v, v.clip->samples.data(), mix, begin, n);
+}
+
+template <typename Sample>
+void Mixer::MixFrames(Voice& v, const Sample* data, float* mix, int begin, int n) {
+    const std::uint64_t endPhase = static_cast<std::uint64_t>(v.frames) << kShift;
     const int channels = v.clip->channels;
     const std::int64_t frames = v.frames;
     const float master = masterGain_;
@@ -223,8 +235,8 @@ void Mixer::MixVoice(Voice& v, float* mix, int n, std::int64_t clock) {
             const auto idx = static_cast<std::int64_t>(v.phase >> kShift);
             float l, r;
             if (direct) {
-                l = data[idx * channels];
-                r = data[idx * channels + channels - 1];
+                l = Value(data[idx * channels]);
+                r = Value(data[idx * channels + channels - 1]);
             } else {
                 const float t = static_cast<float>(v.phase & kFracMask) * (1.0f / 4294967296.0f);
                 if (v.filter.Active()) {
@@ -236,21 +248,22 @@ void Mixer::MixVoice(Voice& v, float* mix, int n, std::int64_t clock) {
                     l = Cubic(l0, l1, l2, l3, t);
                     r = Cubic(r0, r1, r2, r3, t);
                 } else if (idx >= 1 && idx + 2 < frames) {
-                    const float* p = data + (idx - 1) * channels;
-                    l = Cubic(p[0], p[channels], p[2 * channels], p[3 * channels], t);
-                    r = channels == 1
-                            ? l
-                            : Cubic(p[1], p[channels + 1], p[2 * channels + 1], p[3 * channels + 1], t);
+                    const Sample* p = data + (idx - 1) * channels;
+                    l = Cubic(Value(p[0]), Value(p[channels]), Value(p[2 * channels]), Value(p[3 * channels]),
+                              t);
+                    r = channels == 1 ? l
+                                      : Cubic(Value(p[1]), Value(p[channels + 1]), Value(p[2 * channels + 1]),
+                                              Value(p[3 * channels + 1]), t);
                 } else {
                     const std::int64_t i0 = EdgeIndex(idx - 1, frames, v.loop),
                                        i1 = EdgeIndex(idx, frames, v.loop),
                                        i2 = EdgeIndex(idx + 1, frames, v.loop),
                                        i3 = EdgeIndex(idx + 2, frames, v.loop);
                     const int last = channels - 1;
-                    l = Cubic(data[i0 * channels], data[i1 * channels], data[i2 * channels],
-                              data[i3 * channels], t);
-                    r = Cubic(data[i0 * channels + last], data[i1 * channels + last],
-                              data[i2 * channels + last], data[i3 * channels + last], t);
+                    l = Cubic(Value(data[i0 * channels]), Value(data[i1 * channels]),
+                              Value(data[i2 * channels]), Value(data[i3 * channels]), t);
+                    r = Cubic(Value(data[i0 * channels + last]), Value(data[i1 * channels + last]),
+                              Value(data[i2 * channels + last]), Value(data[i3 * channels + last]), t);
                 }
             }
             if (v.gain != v.targetGain) {

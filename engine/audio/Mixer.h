@@ -120,6 +120,9 @@ private:
     static void Attach(Voice& v, const AudioClip* clip);
     void StartVoice(Voice& v, double fromSeconds, std::int64_t startFrame, std::int64_t clock);
     void MixVoice(Voice& v, float* mix, int frames, std::int64_t clock);
+    // Output frames begin..n of a playing voice, from clip data of either sample type.
+    template <typename Sample>
+    void MixFrames(Voice& v, const Sample* data, float* mix, int begin, int n);
     void Finish(Voice& v);
     void Publish(int index, Voice& v, std::int64_t endClock);
 

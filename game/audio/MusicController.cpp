@@ -49,7 +49,14 @@ void MusicController::PlaySong(float delay, bool loop) {
 }
 
 void MusicController::Stop() {
-    if (auto* d = Device()) d->Stop(audioSource);
+    auto* d = Device();
+    if (!d) return;
+    d->Stop(audioSource);
+    // A stopped song that is no longer the catalogue's (the menu's, once a level's song has been
+    // loaded) is let go rather than kept decoded under the new one; PlaySong sets the clip anew.
+    AudioManager* catalogue = GameContext::Get<AudioManager>();
+    if (catalogue && d->Clip(audioSource) && d->Clip(audioSource) != catalogue->Song)
+        d->SetClip(audioSource, nullptr);
 }
 
 void MusicController::Pause() {

@@ -15,7 +15,7 @@ public:
     // Plays AudioManager::Song from GameManager::SongPosition at pitch GameContext::Run().SpeedScale,
     // starting `delay` seconds of song time (delay / speed scale of real time) from now.
     void PlaySong(float delay, bool loop);
-    void Stop();                    // position 0, stopped
+    void Stop();                    // position 0, stopped; a clip the catalogue has replaced is let go
     void Pause();                   // position kept
     void UnPause();                 // continues a paused channel
     float CurrentPosition() const;  // seconds of clip time; still while paused or scheduled

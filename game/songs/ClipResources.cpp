@@ -31,8 +31,10 @@ engine::audio::DecodeResult LoadClipResource(std::string_view name) {
     if (auto it = cache.find(path); it != cache.end()) {
         if (auto clip = it->second.lock()) return {clip, {}};
     }
+    // MP3 resources are songs: kept as 16-bit, half the memory of float, for playback only.
     engine::audio::DecodeResult r =
-        EndsWith(path, ".wav") ? engine::audio::LoadWavFile(path) : engine::audio::DecodeMp3File(path);
+        EndsWith(path, ".wav") ? engine::audio::LoadWavFile(path)
+                               : engine::audio::DecodeMp3File(path, engine::audio::SampleFormat::Int16);
     if (r.Ok()) cache[path] = r.clip;
     return r;
 }

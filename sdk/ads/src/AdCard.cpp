@@ -75,11 +75,13 @@ void AdCard::Awake() {
     Text(Fill(badge, "Label"), "AD", 40, Hex("#1a1030"));
 
     GameObject* art = Child(card, "Art", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 330}, {620, 620});
-    auto* artImage = Panel(art, Hex("#7b3fe4"), 140);
-    artImage->verticalGradient = true;
-    artImage->gradientBottom = Hex("#e0407b");
-    artImage->outlineColor = Hex("#ffffffcc");
-    artImage->outlineWidth = 6;
+    Panel(art, Hex("#6a36d9"), 140);
+    Panel(Child(art, "Disc", {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {400, 400}), Hex("#e0407b"), 200)
+        ->raycastTarget = false;
+    auto* frame = Panel(Fill(art, "Frame"), Color::Clear(), 140);
+    frame->outlineColor = Hex("#ffffffcc");
+    frame->outlineWidth = 6;
+    frame->raycastTarget = false;
     Text(Fill(art, "Mark"), "\u266B", 300, Color::White());
 
     title_ = Text(Child(card, "Title", {0, 0.5f}, {1, 0.5f}, {0, -60}, {-120, 110}), "", 72, Color::White());

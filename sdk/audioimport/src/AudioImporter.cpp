@@ -21,7 +21,7 @@ struct AudioImporter::Job {
     }
 };
 
-AudioImporter::AudioImporter() = default;
+AudioImporter::AudioImporter(engine::audio::SampleFormat format) : format_(format) {}
 
 AudioImporter::~AudioImporter() {
     if (job_) job_->Join();
@@ -38,9 +38,9 @@ void AudioImporter::Import(const std::string& path) {
     clip_.reset();
     job_ = std::make_shared<Job>();
     Job* job = job_.get();
-    job->worker = std::thread([job, path] {
+    job->worker = std::thread([job, path, format = format_] {
         // The decoder names the clip after the file without folder and extension (ClipNameForPath).
-        engine::audio::DecodeResult r = engine::audio::DecodeMp3File(path);
+        engine::audio::DecodeResult r = engine::audio::DecodeMp3File(path, format);
         {
             std::lock_guard lock(job->mutex);
             job->clip = std::move(r.clip);

@@ -325,5 +325,62 @@ TEST(Mixer, SameCommandsGiveTheSameOutput) {
     EXPECT_EQ(run(), run());
 }
 
+// The same audio as a float clip and as a 16-bit clip (values k / 32768, so both hold exactly the
+// same numbers): left and right differ, so a swapped or shared channel shows.
+std::pair<ClipPtr, ClipPtr> FloatAnd16Bit(int channels, int rate, double seconds) {
+    auto f = std::make_shared<AudioClip>();
+    auto i = std::make_shared<AudioClip>();
+    for (auto* c : {f.get(), i.get()}) {
+        c->channels = channels;
+        c->sampleRate = rate;
+    }
+    const auto frames = static_cast<int>(seconds * rate);
+    for (int n = 0; n < frames; ++n) {
+        for (int ch = 0; ch < channels; ++ch) {
+            const double hz = ch == 0 ? 440.0 : 1320.0;
+            const auto v = static_cast<std::int16_t>(std::lrint(12000 * std::sin(2 * M_PI * hz * n / rate)));
+            i->pcm16.push_back(v);
+            f->samples.push_back(static_cast<float>(v) / 32768.0f);
+        }
+    }
+    return {f, i};
+}
+
+struct FormatCase {
+    int channels;
+    int rate;
+    float pitch;  // above 1.09 for 44.1 kHz the low-pass runs
+    bool loop;
+};
+
+class SixteenBitClip : public testing::TestWithParam<FormatCase> {};
+
+// Songs are kept as 16-bit: through every path of the mixer (copy, cubic, low-pass, clip edges and
+// the loop seam) they must sound exactly like the float clip of the same values.
+TEST_P(SixteenBitClip, PlaysExactlyLikeTheSameFloatClip) {
+    const FormatCase& c = GetParam();
+    const auto [f, i] = FloatAnd16Bit(c.channels, c.rate, 0.5);
+    auto render = [&](const ClipPtr& clip) {
+        auto audio = AudioSystem::CreateVirtual(kRate);
+        const SourceId s = audio->CreateSource();
+        audio->SetClip(s, clip);
+        audio->SetPitch(s, c.pitch);
+        audio->SetLoop(s, c.loop);
+        audio->Play(s, 0.1);
+        std::vector<float> out(2 * kRate);  // one second: past the end, or round the loop
+        audio->RenderVirtual(out);
+        return out;
+    };
+    const std::vector<float> a = render(f), b = render(i);
+    EXPECT_EQ(a, b);
+    EXPECT_GT(*std::max_element(b.begin(), b.end()), 0.2f);  // not silence on both sides
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SixteenBitClip,
+                         testing::Values(FormatCase{2, 48000, 1.0f, false}, FormatCase{1, 48000, 1.0f, true},
+                                         FormatCase{2, 44100, 1.0f, true}, FormatCase{2, 44100, 1.55f, true},
+                                         FormatCase{1, 44100, 2.6f, false},
+                                         FormatCase{2, 48000, 0.8f, true}));
+
 }  // namespace
 }  // namespace engine::audio

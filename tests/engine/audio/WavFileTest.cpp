@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/audio/WavFile.h"
 
@@ -71,6 +77,113 @@ TEST_F(WavFile, RefusesWhatIsNotAWav) {
     EXPECT_FALSE(LoadWavFile((dir_ / "none.wav").string()).Ok());
     std::string error;
     EXPECT_FALSE(WriteWavFile((dir_ / "bad.wav").string(), AudioClip{}, error));
+}
+
+// A 16-bit PCM WAV as a file holds it: chunk sizes as given, which need not be true.
+struct WavBytes {
+    int channels = 1;
+    int frames = 0;                            // frames really present
+    std::optional<std::uint32_t> dataClaim{};  // the data chunk's size field; the true size if unset
+    std::optional<std::uint32_t> riffClaim{};
+    std::string chunkBeforeData{};  // id of an extra chunk before the data, "" for none
+    std::uint32_t chunkClaim = 0;
+    std::size_t chunkBytes = 0;
+
+    std::string Make() const {
+        std::string b;
+        auto u32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+        };
+        auto u16 = [&](std::uint16_t v) {
+            b.push_back(static_cast<char>(v));
+            b.push_back(static_cast<char>(v >> 8));
+        };
+        const auto data = static_cast<std::uint32_t>(frames * channels * 2);
+        b += "RIFF";
+        u32(riffClaim.value_or(0));
+        b += "WAVEfmt ";
+        u32(16);
+        u16(1);
+        u16(static_cast<std::uint16_t>(channels));
+        u32(48000);
+        u32(48000u * channels * 2);
+        u16(static_cast<std::uint16_t>(channels * 2));
+        u16(16);
+        if (!chunkBeforeData.empty()) {
+            b += chunkBeforeData;
+            u32(chunkClaim);
+            b.append(chunkBytes, 'x');
+        }
+        b += "data";
+        u32(dataClaim.value_or(data));
+        for (int i = 0; i < frames * channels; ++i) u16(static_cast<std::uint16_t>(1000 + i));
+        if (!riffClaim) {
+            const auto riff = static_cast<std::uint32_t>(b.size() - 8);
+            for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>(riff >> (8 * i));
+        }
+        return b;
+    }
+};
+
+struct ChunkCase {
+    const char* what;
+    WavBytes wav;
+    std::int64_t frames;  // -1: refused
+    const char* words;    // part of the refusal
+};
+
+class WavChunks : public testing::TestWithParam<ChunkCase> {};
+
+// Sizes in the file are claims: a 44-byte file that claims 2 GB of samples must not make anyone
+// allocate 2 GB. A data chunk cut short plays what is there; other overruns are damage.
+TEST_P(WavChunks, AreBoundedByTheFile) {
+    const ChunkCase& c = GetParam();
+    const auto path = std::filesystem::path(testing::TempDir()) /
+                      ("ravlune-wav-chunks-" + std::to_string(::getpid()) + ".wav");
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string bytes = c.wav.Make();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const DecodeResult r = LoadWavFile(path.string());
+    std::filesystem::remove(path);
+    if (c.frames < 0) {
+        EXPECT_FALSE(r.Ok()) << c.what;
+        EXPECT_NE(r.error.find(c.words), std::string::npos) << c.what << ": " << r.error;
+        return;
+    }
+    ASSERT_TRUE(r.Ok()) << c.what << ": " << r.error;
+    EXPECT_EQ(r.clip->Frames(), c.frames) << c.what;
+    EXPECT_FLOAT_EQ(r.clip->samples.back(),
+                    static_cast<float>(1000 + c.frames * c.wav.channels - 1) / 32768.0f)
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavChunks,
+    testing::Values(
+        ChunkCase{"header only, claiming 2 GB", WavBytes{.dataClaim = 0x80000000u}, -1, "no audio"},
+        ChunkCase{"1000 frames, claiming 2 GB", WavBytes{.frames = 1000, .dataClaim = 0x80000000u}, 1000, ""},
+        ChunkCase{"stereo, claiming 4 GB", WavBytes{.channels = 2, .frames = 300, .dataClaim = 0xFFFFFFFFu},
+                  300, ""},
+        ChunkCase{"a RIFF size past the end", WavBytes{.frames = 500, .riffClaim = 0x7FFFFFF0u}, 500, ""},
+        ChunkCase{"half a frame at the end", WavBytes{.channels = 2, .frames = 100, .dataClaim = 402}, 100,
+                  ""},
+        ChunkCase{
+            "a list chunk running past the end",
+            WavBytes{.frames = 100, .chunkBeforeData = "LIST", .chunkClaim = 0x40000000u, .chunkBytes = 20},
+            -1, "LIST"},
+        ChunkCase{"a list chunk that fits",
+                  WavBytes{.frames = 100, .chunkBeforeData = "LIST", .chunkClaim = 20, .chunkBytes = 20}, 100,
+                  ""}));
+
+TEST_F(WavFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+    const std::string fifo = (dir_ / "pipe.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const DecodeResult r = LoadWavFile(fifo);
+    EXPECT_FALSE(r.Ok());
+    EXPECT_NE(r.error.find("not a file"), std::string::npos) << r.error;
+    EXPECT_NE(LoadWavFile(dir_.string()).error.find("not a file"), std::string::npos);
 }
 
 }  // namespace

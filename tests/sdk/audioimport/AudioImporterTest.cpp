@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "audioimport/AudioImporter.h"
@@ -100,6 +103,40 @@ TEST_P(BrokenFile, FailsWithATextAndNeverBecomesDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenFile, testing::Values("empty.mp3", "text.mp3", "missing.mp3"));
+
+// What is not MP3 audio by its content or is no regular file fails like any broken file: a WAV
+// renamed to .mp3 once "imported" as a few hundredths of a second, and a FIFO would block.
+TEST(AudioImporter, RefusesAWavNamedMp3AndWhatIsNoFile) {
+    const auto dir =
+        std::filesystem::path(testing::TempDir()) / ("ravlune-import-not-mp3-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(Fixture("clicks.wav"), dir / "song.mp3",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(dir / "pipe.mp3");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mp3").c_str(), 0600), 0);
+    for (const char* name : {"song.mp3", "pipe.mp3"}) {
+        AudioImporter importer;
+        bool notified = false;
+        importer.OnLoaded([&](engine::audio::ClipPtr) { notified = true; });
+        importer.Import((dir / name).string());
+        RunFrames(importer);
+        EXPECT_FALSE(importer.IsDone()) << name;
+        EXPECT_FALSE(notified) << name;
+        EXPECT_EQ(importer.Clip(), nullptr) << name;
+        EXPECT_NE(importer.Error().find(name[0] == 's' ? "not MP3 audio" : "not a file"), std::string::npos)
+            << name << ": " << importer.Error();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AudioImporter, DeliversSixteenBitClipsWhenAskedTo) {
+    AudioImporter importer(engine::audio::SampleFormat::Int16);
+    importer.Import(Fixture("stereo44_tagged.mp3"));
+    RunFrames(importer);
+    ASSERT_TRUE(importer.IsDone()) << importer.Error();
+    EXPECT_EQ(importer.Clip()->Format(), engine::audio::SampleFormat::Int16);
+    EXPECT_EQ(importer.Clip()->Frames(), 88200);
+}
 
 TEST(AudioImporter, ASecondImportReplacesTheFirst) {
     AudioImporter importer;

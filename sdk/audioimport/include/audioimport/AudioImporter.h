@@ -19,15 +19,17 @@ class AudioImporter {
 public:
     using LoadedHandler = std::function<void(engine::audio::ClipPtr)>;
 
-    AudioImporter();
+    // Clips come as `format`: float (the default) for the analysis package, which reads
+    // AudioClip::samples; 16-bit halves the memory of a clip that is only played.
+    explicit AudioImporter(engine::audio::SampleFormat format = engine::audio::SampleFormat::Float32);
     ~AudioImporter();  // waits for a running decode to end
     AudioImporter(const AudioImporter&) = delete;
     AudioImporter& operator=(const AudioImporter&) = delete;
 
     // Registers the "loaded" notification (one handler; a new one replaces it).
     void OnLoaded(LoadedHandler handler);
-    // Starts decoding the file at `path` (MP3). An import still running is abandoned: its result is
-    // never delivered.
+    // Starts decoding the file at `path` (MP3; a regular file within the decoder's size limit). An
+    // import still running is abandoned: its result is never delivered.
     void Import(const std::string& path);
     // Main thread: once the decode has succeeded, marks the import done and delivers the clip.
     void Update();
@@ -46,6 +48,7 @@ private:
     struct Job;
     void ReapFinishedWorkers();
 
+    engine::audio::SampleFormat format_;
     std::shared_ptr<Job> job_;
     std::vector<std::shared_ptr<Job>> abandoned_;
     LoadedHandler onLoaded_;
