@@ -80,14 +80,4 @@ const std::vector<ServiceType>& RegisteredServiceTypes() {
     return types;
 }
 
-// ---- start-up steps (those of analytics and attribution live beside their services) ------------
-
-void IronSourceService::Startup() {
-    auto* config = Bootstrap::GetService<ConfigurationService>();
-    auto c = config ? config->GetConfiguration<IronSourceService, IronSourceConfiguration>() : std::nullopt;
-    started = true;
-    Development::Log(std::string("[IronSourceService] started") + (c ? "" : " without configuration"),
-                     LogType::Log);
-}
-
 }  // namespace Lumetra::Quillon::Core
