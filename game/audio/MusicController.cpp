@@ -54,7 +54,7 @@ void MusicController::Stop() {
     d->Stop(audioSource);
     // A stopped song that is no longer the catalogue's (the menu's, once a level's song has been
     // loaded) is let go rather than kept decoded under the new one; PlaySong sets the clip anew.
-    AudioManager* catalogue = Persistent::Catalogue();
+    AudioManager* catalogue = GameContext::Get<AudioManager>();
     if (catalogue && d->Clip(audioSource) && d->Clip(audioSource) != catalogue->Song)
         d->SetClip(audioSource, nullptr);
 }
