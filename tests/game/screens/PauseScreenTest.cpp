@@ -7,12 +7,14 @@
 #include <optional>
 
 #include "RunSupport.h"
+#include "ads/Mediation.h"
 #include "audio/AudioController.h"
 #include "audio/MusicController.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/loop/Engine.h"
 #include "gameplay/BeatsController.h"
 #include "screens/pause/PauseUI.h"
+#include "services/ads/AdManager.h"
 #include "stage/obstacles/SafeLine.h"
 #include "stage/player/InputHandler.h"
 #include "stage/player/PlayerControl.h"
@@ -195,22 +197,31 @@ TEST(PauseScreen, QuitReachesTheMenuWithTheGameRunningAgain) {
     struct Case {
         const char* name;
         AdNetwork network;
+        bool interstitialLoaded;  // one was loaded before the pause, so it is shown on the way out
     } cases[] = {
-        {"no interstitial is loaded yet", AdNetwork{.fillRate = 1}},
-        {"the network fills nothing", AdNetwork{.fillRate = 0}},
+        {"no interstitial is loaded yet", AdNetwork{.fillRate = 1}, false},
+        {"the network fills nothing", AdNetwork{.fillRate = 0}, false},
+        {"an interstitial is shown first", AdNetwork{.fillRate = 1, .loadDelay = 0.5f, .adSeconds = 2}, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         RealRun run(k.network);
+        if (k.interstitialLoaded) {
+            Talmer::Services::AdManager::ShowInterstitialAd(nullptr);  // the first request loads one
+            ASSERT_TRUE(run.StepFor(3, [] { return sdk::ads::Mediation::IsInterstitialReady(); }));
+        }
         GameplayController* c = PausedRun(run);
         ASSERT_NE(c, nullptr);
         GameContext::Run().SpeedScale = 1.25f;
         RealRun::Press(Screen()->QuitButton.Get());
         run.Step(20);
         EXPECT_TRUE(RealRun::Loaded("Pause")) << "the screen leaves after half a second";
-        ASSERT_TRUE(run.StepFor(15, [] {
+        bool adShown = false;
+        ASSERT_TRUE(run.StepFor(15, [&] {
+            adShown |= sdk::ads::Mediation::Showing() == sdk::ads::ShowingKind::Interstitial;
             return engine::SceneManager::GetActiveScene().name().find("Menu") != std::string::npos;
         }));
+        EXPECT_EQ(adShown, k.interstitialLoaded);
         run.Step();
         EXPECT_FALSE(RealRun::Loaded("Pause"));
         EXPECT_FALSE(RealRun::Loaded("InGame"));
