@@ -230,3 +230,23 @@ TEST(PauseScreen, QuitReachesTheMenuWithTheGameRunningAgain) {
         EXPECT_FALSE(GameContext::State()->CustomLevel);
     }
 }
+
+TEST(PauseScreen, TwoPauseRequestsInOneFrameOpenOneScreen) {
+    RealRun run;
+    GameplayController* c = run.OpenSong();
+    ASSERT_NE(c, nullptr);
+    run.StartRun();
+    run.Step(60);
+    c->OnPaused();                                   // the pause button
+    run.h().Back();                                  // and the back key in the same frame
+    engine::World::BroadcastApplicationPause(true);  // and the application sent away
+    run.Step(2);
+    int pauses = 0;
+    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i)
+        pauses += engine::SceneManager::GetSceneAt(i).name() == "Pause" ? 1 : 0;
+    EXPECT_EQ(pauses, 1);
+    engine::World::BroadcastApplicationPause(false);
+    RealRun::Press(Screen()->ResumeButton.Get());
+    EXPECT_TRUE(run.StepFor(3.1, [] { return !RealRun::Loaded("Pause"); }));
+    EXPECT_EQ(engine::Time::TimeScale(), 1);
+}
