@@ -2,6 +2,9 @@
 // small template: the costs the stage pays every frame.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/testing/Harness.h"
@@ -54,3 +57,41 @@ static void BM_InstantiateAndDestroyTemplate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InstantiateAndDestroyTemplate)->Unit(benchmark::kMicrosecond);
+
+// Creating a world of N objects and resetting it, against the same objects made and freed with
+// plain new/delete: what the world adds to an object's life.
+static void BM_CreateAndResetWorld(benchmark::State& state) {
+    testkit::HarnessOptions o;
+    o.resourceDir = RAVLUNE_BENCH_RESOURCES;
+    o.audio = false;
+    testkit::Harness h(o);
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i) World::CreateGameObject("o");
+        World::Reset();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CreateAndResetWorld)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+static void BM_PlainNewDelete(benchmark::State& state) {
+    std::vector<std::unique_ptr<GameObject>> objects;
+    objects.reserve(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i) objects.push_back(std::make_unique<GameObject>("o"));
+        benchmark::DoNotOptimize(objects.data());
+        objects.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlainNewDelete)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// One object made and destroyed among N others at the top level, as a bullet-heavy level does.
+static void BM_DestroyAmongMany(benchmark::State& state) {
+    testkit::HarnessOptions o;
+    o.resourceDir = RAVLUNE_BENCH_RESOURCES;
+    o.audio = false;
+    testkit::Harness h(o);
+    for (int i = 0; i < state.range(0); ++i) World::CreateGameObject("o");
+    for (auto _ : state) World::DestroyImmediate(World::CreateGameObject("bullet"));
+}
+BENCHMARK(BM_DestroyAmongMany)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -154,13 +155,46 @@ void RunStage(benchmark::State& state, int gemBodies) {
 void BM_StageFrame(benchmark::State& state) { RunStage(state, 0); }
 void BM_StageFrameWithGems(benchmark::State& state) { RunStage(state, 12); }
 
+// The floor under a stage frame: N bullets moved and tested against the avatar in flat arrays,
+// with no objects, components or colliders at all.
+void BM_PlainDistanceLoop(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<engine::Vec2> pos(n), vel(n);
+    engine::Random::InitState(7);
+    for (std::size_t i = 0; i < n; ++i) {
+        pos[i] = {engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-6.5f, 6.5f)};
+        float a = engine::Random::Range(0.0f, 6.283f);
+        vel[i] = engine::Vec2{std::cos(a), std::sin(a)} * 2.0f;
+    }
+    const float dt = engine::Time::kFixedDeltaTime, reach = 0.15f + 0.08f;
+    float t = 0;
+    long long hits = 0;
+    for (auto _ : state) {
+        t += dt;
+        engine::Vec2 avatar{2.6f * std::sin(t * 1.3f), -1.0f + 5.0f * std::sin(t * 0.7f)};
+        for (std::size_t i = 0; i < n; ++i) {
+            engine::Vec2 p = pos[i] + vel[i] * dt;
+            if (p.x > 3.2f) p.x -= 6.4f;
+            if (p.x < -3.2f) p.x += 6.4f;
+            if (p.y > 6.5f) p.y -= 13;
+            if (p.y < -6.5f) p.y += 13;
+            pos[i] = p;
+            hits += (p - avatar).SqrLength() <= reach * reach;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlainDistanceLoop)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StageFrame)
     ->Arg(1000)
     ->Arg(2500)
     ->Arg(5000)
     ->Arg(7500)
     ->Arg(10000)
+    ->Arg(50000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StageFrameWithGems)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -6,33 +6,16 @@
 
 #include <mutex>
 
+#include "LogState.h"
+#include "engine/core/Context.h"
+
 namespace engine::log {
 
 namespace {
 
-class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
-public:
-    std::mutex linesMutex;
-    std::vector<std::string> lines;
-    bool active = false;
+std::shared_ptr<detail::CaptureSink>& Capture() { return Context::Get().Log().capture; }
 
-protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-        std::lock_guard lock(linesMutex);
-        if (active) lines.emplace_back(msg.payload.data(), msg.payload.size());
-    }
-    void flush_() override {}
-};
-
-std::shared_ptr<CaptureSink>& Capture() {
-    static auto sink = std::make_shared<CaptureSink>();
-    return sink;
-}
-
-std::shared_ptr<spdlog::logger>& Logger() {
-    static std::shared_ptr<spdlog::logger> logger;
-    return logger;
-}
+std::shared_ptr<spdlog::logger>& Logger() { return Context::Get().Log().logger; }
 
 spdlog::level::level_enum ToSpd(Level l) {
     switch (l) {

@@ -6,6 +6,7 @@
 // or an instance of a template: {"template": "Prefabs/Gem", "name": ..., "position": ..., "active": ...}.
 #include "ObjectLoader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "Store.h"
@@ -52,9 +53,19 @@ bool LoadPlacement(const Json& j, GameObject* go, LoadContext& ctx) {
     return true;
 }
 
-bool BuildObject(const Json& j, Transform* parent, int sceneId, const std::string& parentPath,
+bool TooDeep(LoadContext& ctx) {
+    return ctx.Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+}
+
+bool BuildObject(const Json& j, Transform* parent, int sceneId, const std::string& parentPath, int depth,
                  LoadContext& ctx, std::vector<GameObject*>* roots) {
     if (!j.is_object()) return ctx.Fail("expected an object description under '" + parentPath + "'");
+    if (depth > kMaxObjectDepth) {
+        ctx.objectPath = parentPath.substr(0, parentPath.find('/'));  // the root: the full path is as deep
+        ctx.component.clear();
+        ctx.fieldPath.clear();
+        return TooDeep(ctx);
+    }
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
     ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
     ctx.component.clear();
@@ -80,6 +91,7 @@ bool BuildObject(const Json& j, Transform* parent, int sceneId, const std::strin
         std::string error;
         Prefab prefab = Resources::LoadTemplate(tname, &error);
         if (!prefab) return ctx.Fail("template \"" + tname + "\" could not be loaded: " + error);
+        if (depth + TreeHeight(prefab.Get()) - 1 > kMaxObjectDepth) return TooDeep(ctx);
         go = World::CopyDormant(prefab.Get(), parent, sceneId);
         if (!name.empty())
             go->name = name;
@@ -140,12 +152,25 @@ bool BuildObject(const Json& j, Transform* parent, int sceneId, const std::strin
         }
         std::string myPath = ctx.objectPath;
         for (const Json& cj : children)
-            if (!BuildObject(cj, &go->transform, sceneId, myPath, ctx, nullptr)) return false;
+            if (!BuildObject(cj, &go->transform, sceneId, myPath, depth + 1, ctx, nullptr)) return false;
     }
     return true;
 }
 
 }  // namespace
+
+int TreeHeight(const GameObject* root) {
+    int height = 0;
+    std::vector<std::pair<const GameObject*, int>> open{{root, 1}};
+    while (!open.empty()) {
+        auto [go, level] = open.back();
+        open.pop_back();
+        height = std::max(height, level);
+        for (Handle h : go->transform.childHandles())
+            if (const GameObject* child = World::ObjectOf(h)) open.emplace_back(child, level + 1);
+    }
+    return height;
+}
 
 std::string BuildObjects(const Json& objects, const std::string& file, int sceneId,
                          std::vector<GameObject*>& roots) {
@@ -168,7 +193,7 @@ std::string BuildObjects(const Json& objects, const std::string& file, int scene
         ok = ctx.Fail("expected a list of objects");
     } else {
         for (const Json& j : objects)
-            if (!BuildObject(j, nullptr, sceneId, "", ctx, &built)) {
+            if (!BuildObject(j, nullptr, sceneId, "", 1, ctx, &built)) {
                 ok = false;
                 break;
             }

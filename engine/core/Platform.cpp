@@ -2,26 +2,13 @@
 
 #include <cstdlib>
 
+#include "CoreState.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
-struct PlatformState {
-    std::string dataPath;
-    PlatformCode code = PlatformCode::LinuxDesktop;
-    int width = 540, height = 960;
-    int targetFps = -1;
-    int quality = 2;
-    int graphicsMemory = 2048;
-    bool headless = false;
-    std::function<void(int)> vibrate;
-    std::function<bool(const std::string&)> openUrl;
-};
-PlatformState& P() {
-    static PlatformState p;
-    return p;
-}
+detail::PlatformState& P() { return detail::Core().platform; }
 }  // namespace
 
 const std::string& Platform::PersistentDataPath() { return P().dataPath; }

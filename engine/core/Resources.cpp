@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "CoreState.h"
 #include "ObjectLoader.h"
 #include "Store.h"
 #include "engine/core/Log.h"
@@ -11,15 +12,7 @@
 namespace engine {
 
 namespace {
-struct ResourceState {
-    std::string root = "resources";
-    std::unordered_map<std::string, Prefab> templates;
-    std::unordered_map<std::string, std::string> failedTemplates;
-};
-ResourceState& R() {
-    static ResourceState r;
-    return r;
-}
+detail::ResourceState& R() { return detail::Core().resources; }
 }  // namespace
 
 void Resources::SetRoot(std::string directory) {
@@ -78,8 +71,10 @@ Prefab Resources::LoadTemplate(std::string_view name, std::string* error) {
         return {};
     }
     auto fail = [&](std::string msg) {
-        log::Error(msg);
-        r.failedTemplates[key] = msg;
+        // A template inside another one fails as part of the outer message: logged there, once.
+        if (r.loadingDepth == 0) log::Error(msg);
+        // A refusal for the depth of a chain says nothing of a template on its own: not kept.
+        if (!r.chainTooDeep) r.failedTemplates[key] = msg;
         if (error) *error = msg;
         return Prefab{};
     };
@@ -92,10 +87,22 @@ Prefab Resources::LoadTemplate(std::string_view name, std::string* error) {
     // Guard against a template that (directly or not) contains itself.
     r.failedTemplates[key] = key + ".json: template contains itself";
     detail::EnsureBuiltinScenes();
+    // Templates inside templates load recursively; each adds a level, so a chain longer than the
+    // depth bound could never be accepted and is refused before it uses up the stack.
+    if (r.loadingDepth >= detail::kMaxObjectDepth) {
+        r.failedTemplates.erase(key);
+        r.chainTooDeep = true;
+        return fail(key + ".json: templates nested deeper than " + std::to_string(detail::kMaxObjectDepth) +
+                    " levels");
+    }
     std::vector<GameObject*> roots;
-    std::string err =
-        detail::BuildObjects(Json::array({doc}), key + ".json", detail::S().templateScene, roots);
+    Json objects = Json::array();
+    objects.push_back(std::move(doc));  // moved, not copied: a copy of a deep document recurses
+    ++r.loadingDepth;
+    std::string err = detail::BuildObjects(objects, key + ".json", detail::S().templateScene, roots);
+    --r.loadingDepth;
     r.failedTemplates.erase(key);
+    if (r.loadingDepth == 0) r.chainTooDeep = false;
     if (!err.empty()) return fail(err);
     Prefab p;
     p.root = roots.front();

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "CoreState.h"
 #include "ObjectLoader.h"
 #include "Store.h"
 #include "engine/core/Log.h"
@@ -11,31 +12,9 @@ namespace engine {
 
 namespace {
 
-struct PendingOp {
-    bool unload = false;
-    std::string name;
-    int sceneId = -1;
-    LoadSceneMode mode = LoadSceneMode::Single;
-    std::shared_ptr<AsyncOperation> op;
-};
+using Subscription = detail::SceneSubscription;
 
-struct Subscription {
-    bool owned = false;
-    Ref<Component> owner;
-    SceneManager::LoadedCallback callback;
-};
-
-struct SceneState {
-    std::vector<PendingOp> pending;
-    std::vector<Subscription> subscriptions;
-    std::vector<std::string> buildList;
-    bool buildListLoaded = false;
-};
-
-SceneState& SS() {
-    static SceneState s;
-    return s;
-}
+detail::SceneState& SS() { return detail::Core().scenes; }
 
 const std::vector<std::string>& Build() {
     auto& s = SS();
@@ -59,6 +38,7 @@ void UnloadNow(int id) {
         if (GameObject* go = detail::ResolveObject(h)) detail::Access::DestroyObjectNow(go);
     s.Scene(id).loaded = false;
     s.Scene(id).roots.clear();
+    s.Scene(id).gaps = 0;
     std::erase(s.loadOrder, id);
     if (s.activeScene == id) {
         s.activeScene = -1;

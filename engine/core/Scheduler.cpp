@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "CoreState.h"
 #include "Store.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -12,25 +13,10 @@ namespace engine {
 
 namespace {
 
-struct Entry {
-    RoutineId id = 0;
-    Handle owner;
-    Routine::CoHandle h;
-    bool running = false;
-    bool killed = false;
-    bool finished = false;
-};
+using Entry = detail::RoutineEntry;
+using Scheduler = detail::RoutineState;
 
-struct Scheduler {
-    std::vector<std::unique_ptr<Entry>> entries;
-    RoutineId nextId = 1;
-    Entry* current = nullptr;
-};
-
-Scheduler& Sch() {
-    static Scheduler s;
-    return s;
-}
+Scheduler& Sch() { return detail::Core().routines; }
 
 Entry* FindEntry(RoutineId id) {
     for (auto& e : Sch().entries)

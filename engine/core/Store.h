@@ -27,7 +27,11 @@ struct SceneData {
     int buildIndex = -1;
     bool loaded = false;
     bool hidden = false;  // template store: never visited by look-ups
+    // The top-level objects in hierarchy order. A removed root leaves a null handle (a gap) so
+    // that removal costs the same however many roots there are; gaps are squeezed out once they
+    // are the majority. Readers skip handles that do not resolve.
     std::vector<Handle> roots;
+    std::size_t gaps = 0;
 };
 
 struct PendingDestroy {
@@ -92,11 +96,20 @@ struct Access {
     }
     // Hangs a dormant root (built in the template store) under `parent`, without waking it.
     static void AttachDormant(GameObject* go, Transform* parent) {
-        auto& roots = S().Scene(go->sceneId_).roots;
-        std::erase(roots, go->handle_);
+        RemoveRoot(go);
         go->transform.parent_ = parent->owner_->handle_;
         parent->children_.push_back(go->handle_);
     }
+    // The scene's root list, in constant time (see SceneData).
+    static void AddRoot(GameObject* go, int sceneId) {
+        auto& scene = S().Scene(sceneId);
+        go->rootSlot_ = static_cast<int>(scene.roots.size());
+        scene.roots.push_back(go->handle_);
+    }
+    static void RemoveRoot(GameObject* go);
+    // Squeezes the gaps out of a root list (hierarchy order stays); slots are renumbered.
+    static void CompactRoots(SceneData& scene);
+    static int RootSlot(const GameObject* go) { return go->rootSlot_; }
     static void SetActiveFlag(GameObject* go, bool v) { go->activeSelf_ = v; }
     static void MarkDestroyQueued(GameObject* go) { go->destroyQueued_ = true; }
     static bool Live(const Component* c) { return c->live_; }

@@ -1,6 +1,7 @@
 // Transform hierarchy and the local <-> world placement (2D rotation about z, non-uniform scale).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Store.h"
 #include "engine/core/World.h"
@@ -16,7 +17,7 @@ Vec3 Rotate(Vec3 v, float degrees) {
 }
 }  // namespace
 
-Transform* Transform::parent() const {
+Transform* Transform::ResolveParent() const {
     GameObject* p = detail::ResolveObject(parent_);
     return p ? &p->transform : nullptr;
 }
@@ -44,19 +45,41 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(cur);
 }
 
+// The placement walks go up the parents in loops, not by recursion: a hierarchy made at run time
+// may be far deeper than any scene file.
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p{local.x * localScale.x, local.y * localScale.y, local.z * localScale.z};
-    p = Rotate(p, localRotation) + localPosition;
-    if (Transform* par = parent()) return par->TransformPoint(p);
+    Vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent()) {
+        p = {p.x * t->localScale.x, p.y * t->localScale.y, p.z * t->localScale.z};
+        p = Rotate(p, t->localRotation) + t->localPosition;
+    }
     return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 p = world;
-    if (Transform* par = parent()) p = par->InverseTransformPoint(world);
-    p = Rotate(p - localPosition, -localRotation);
+    // The outermost parent's inverse applies first: gather the chain, then undo it top-down.
+    constexpr std::size_t kInline = 32;
+    const Transform* inlineChain[kInline];
+    std::vector<const Transform*> deepChain;
+    std::size_t n = 0;
+    for (const Transform* t = this; t; t = t->parent()) {
+        if (n < kInline) {
+            inlineChain[n] = t;
+        } else {
+            if (deepChain.empty()) deepChain.assign(inlineChain, inlineChain + kInline);
+            deepChain.push_back(t);
+        }
+        ++n;
+    }
+    auto at = [&](std::size_t i) { return n <= kInline ? inlineChain[i] : deepChain[i]; };
     auto safe = [](float v, float s) { return s == 0 ? 0.0f : v / s; };
-    return {safe(p.x, localScale.x), safe(p.y, localScale.y), safe(p.z, localScale.z)};
+    Vec3 p = world;
+    for (std::size_t i = n; i-- > 0;) {
+        const Transform* t = at(i);
+        p = Rotate(p - t->localPosition, -t->localRotation);
+        p = {safe(p.x, t->localScale.x), safe(p.y, t->localScale.y), safe(p.z, t->localScale.z)};
+    }
+    return p;
 }
 
 Vec3 Transform::position() const {
@@ -94,7 +117,6 @@ Vec3 Transform::up() const { return Rotate({0, 1, 0}, rotation()); }
 Vec3 Transform::right() const { return Rotate({1, 0, 0}, rotation()); }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    auto& s = detail::S();
     GameObject* self = owner_;
     if (newParent == parent()) return;
     for (Transform* p = newParent; p; p = p->parent())
@@ -105,8 +127,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto& ch = old->transform.children_;
         ch.erase(std::remove(ch.begin(), ch.end(), self->handle()), ch.end());
     } else {
-        auto& roots = s.Scene(self->sceneId()).roots;
-        roots.erase(std::remove(roots.begin(), roots.end(), self->handle()), roots.end());
+        detail::Access::RemoveRoot(self);
     }
     if (newParent) {
         GameObject* p = newParent->gameObject();
@@ -122,7 +143,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         }
     } else {
         parent_ = {};
-        s.Scene(self->sceneId()).roots.push_back(self->handle());
+        detail::Access::AddRoot(self, self->sceneId());
     }
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -132,24 +153,29 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 int Transform::GetSiblingIndex() const {
-    const std::vector<Handle>* list;
-    if (Transform* p = parent())
-        list = &p->children_;
-    else
-        list = &detail::S().Scene(owner_->sceneId()).roots;
-    auto it = std::find(list->begin(), list->end(), owner_->handle());
-    return it == list->end() ? 0 : static_cast<int>(it - list->begin());
+    if (Transform* p = parent()) {
+        const auto& list = p->children_;
+        auto it = std::find(list.begin(), list.end(), owner_->handle());
+        return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+    }
+    detail::Access::CompactRoots(detail::S().Scene(owner_->sceneId()));  // a root's slot is then its index
+    return std::max(0, detail::Access::RootSlot(owner_));
 }
 
 void Transform::SetSiblingIndex(int index) {
-    std::vector<Handle>* list;
-    if (Transform* p = parent())
-        list = &p->children_;
-    else
-        list = &detail::S().Scene(owner_->sceneId()).roots;
-    list->erase(std::remove(list->begin(), list->end(), owner_->handle()), list->end());
-    index = std::clamp(index, 0, static_cast<int>(list->size()));
-    list->insert(list->begin() + index, owner_->handle());
+    if (Transform* p = parent()) {
+        auto& list = p->children_;
+        list.erase(std::remove(list.begin(), list.end(), owner_->handle()), list.end());
+        index = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + index, owner_->handle());
+        return;
+    }
+    auto& scene = detail::S().Scene(owner_->sceneId());
+    detail::Access::RemoveRoot(owner_);
+    detail::Access::CompactRoots(scene);
+    index = std::clamp(index, 0, static_cast<int>(scene.roots.size()));
+    scene.roots.insert(scene.roots.begin() + index, owner_->handle());
+    detail::Access::CompactRoots(scene);  // renumbers the slots behind the insertion
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -174,7 +200,6 @@ void GameObject::SetActive(bool value) {
 
 // ---- Component ----------------------------------------------------------------------------------
 
-Transform& Component::transform() const { return owner_->transform; }
 const std::string& Component::name() const { return owner_->name; }
 
 void Component::SetEnabled(bool value) {

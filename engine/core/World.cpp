@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "CoreState.h"
 #include "Store.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -12,10 +13,7 @@ namespace engine {
 
 namespace detail {
 
-Store& S() {
-    static Store store;
-    return store;
-}
+Store& S() { return Core().world; }
 
 int CreateSceneData(const std::string& name, int buildIndex, bool hidden) {
     auto& s = S();
@@ -122,7 +120,7 @@ GameObject* World::CreateDormant(std::string name, int sceneId, Transform* paren
         if (sceneId < 0) sceneId = s.activeScene >= 0 ? s.activeScene : s.dontDestroyScene;
         go->sceneId_ = sceneId;
         go->isTemplate_ = sceneId == s.templateScene;
-        s.Scene(sceneId).roots.push_back(go->handle_);
+        detail::Access::AddRoot(go, sceneId);
     }
     return go;
 }
@@ -159,9 +157,8 @@ void World::Wake(GameObject* root) { RefreshTree(root); }
 void World::MoveToScene(GameObject* root, int sceneId) {
     auto& s = S();
     if (root->transform.parent_.IsNull()) {
-        auto& roots = s.Scene(root->sceneId_).roots;
-        roots.erase(std::remove(roots.begin(), roots.end(), root->handle_), roots.end());
-        s.Scene(sceneId).roots.push_back(root->handle_);
+        detail::Access::RemoveRoot(root);
+        detail::Access::AddRoot(root, sceneId);
     }
     VisitTree(root, true, [&](GameObject* go) {
         go->sceneId_ = sceneId;
@@ -189,8 +186,8 @@ void World::DontDestroyOnLoad(GameObject* go) {
 
 namespace {
 
-GameObject* CopyTree(const GameObject* src, Transform* parent, int sceneId, CopyContext& ctx,
-                     std::vector<std::pair<const Component*, Component*>>& pairs) {
+GameObject* CopyOne(const GameObject* src, Transform* parent, int sceneId, CopyContext& ctx,
+                    std::vector<std::pair<const Component*, Component*>>& pairs) {
     GameObject* copy = World::CreateDormant(src->name, sceneId, parent);
     copy->tag = src->tag;
     copy->layer = src->layer;
@@ -206,9 +203,26 @@ GameObject* CopyTree(const GameObject* src, Transform* parent, int sceneId, Copy
         ctx.components[c->handle()] = cc->handle();
         pairs.emplace_back(c.get(), cc);
     }
-    for (Handle child : src->transform.childHandles())
-        if (GameObject* ch = World::ObjectOf(child)) CopyTree(ch, &copy->transform, sceneId, ctx, pairs);
     return copy;
+}
+
+// Depth-first, parents before children, in child order; without recursion, as trees made at run
+// time may nest far deeper than content does.
+GameObject* CopyTree(const GameObject* src, Transform* parent, int sceneId, CopyContext& ctx,
+                     std::vector<std::pair<const Component*, Component*>>& pairs) {
+    GameObject* top = CopyOne(src, parent, sceneId, ctx, pairs);
+    std::vector<std::pair<const GameObject*, GameObject*>> open{{src, top}};  // copied, children not yet
+    while (!open.empty()) {
+        auto [from, to] = open.back();
+        open.pop_back();
+        const auto& children = from->transform.childHandles();
+        std::size_t mark = open.size();
+        for (Handle child : children)
+            if (GameObject* ch = World::ObjectOf(child))
+                open.emplace_back(ch, CopyOne(ch, &to->transform, sceneId, ctx, pairs));
+        std::reverse(open.begin() + static_cast<std::ptrdiff_t>(mark), open.end());
+    }
+    return top;
 }
 
 }  // namespace
@@ -252,13 +266,18 @@ GameObject* World::Instantiate(const GameObject* original, std::optional<Vec3> p
 namespace detail {
 
 void Access::CopyActiveFlags(const GameObject* src, GameObject* dst) {
-    dst->activeSelf_ = src->activeSelf_;
-    const auto& a = src->transform.childHandles();
-    const auto& b = dst->transform.childHandles();
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        GameObject* ca = World::ObjectOf(a[i]);
-        GameObject* cb = World::ObjectOf(b[i]);
-        if (ca && cb) CopyActiveFlags(ca, cb);
+    std::vector<std::pair<const GameObject*, GameObject*>> open{{src, dst}};
+    while (!open.empty()) {
+        auto [from, to] = open.back();
+        open.pop_back();
+        to->activeSelf_ = from->activeSelf_;
+        const auto& a = from->transform.childHandles();
+        const auto& b = to->transform.childHandles();
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            GameObject* ca = World::ObjectOf(a[i]);
+            GameObject* cb = World::ObjectOf(b[i]);
+            if (ca && cb) open.emplace_back(ca, cb);
+        }
     }
 }
 
@@ -318,9 +337,8 @@ void Access::DestroyObjectNow(GameObject* go) {
     if (GameObject* p = ResolveObject(go->transform.parent_)) {
         auto& ch = p->transform.children_;
         ch.erase(std::remove(ch.begin(), ch.end(), go->handle_), ch.end());
-    } else if (go->sceneId_ >= 0 && static_cast<std::size_t>(go->sceneId_) < s.scenes.size()) {
-        auto& roots = s.Scene(go->sceneId_).roots;
-        roots.erase(std::remove(roots.begin(), roots.end(), go->handle_), roots.end());
+    } else {
+        RemoveRoot(go);
     }
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         auto& slot = s.objects[it->index];
@@ -330,6 +348,32 @@ void Access::DestroyObjectNow(GameObject* go) {
         s.freeObjects.push_back(it->index);
         --s.liveObjects;
     }
+}
+
+void Access::RemoveRoot(GameObject* go) {
+    auto& s = S();
+    const int slot = go->rootSlot_;
+    go->rootSlot_ = -1;
+    if (go->sceneId_ < 0 || static_cast<std::size_t>(go->sceneId_) >= s.scenes.size()) return;
+    SceneData& scene = s.Scene(go->sceneId_);
+    auto& roots = scene.roots;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= roots.size() ||
+        roots[static_cast<std::size_t>(slot)] != go->handle_)
+        return;  // not a root of this scene
+    roots[static_cast<std::size_t>(slot)] = Handle{};
+    ++scene.gaps;
+    if (scene.gaps > 32 && scene.gaps * 2 > roots.size()) CompactRoots(scene);
+}
+
+void Access::CompactRoots(SceneData& scene) {
+    std::size_t w = 0;
+    for (Handle h : scene.roots)
+        if (GameObject* go = ResolveObject(h)) {
+            go->rootSlot_ = static_cast<int>(w);
+            scene.roots[w++] = h;
+        }
+    scene.roots.resize(w);
+    scene.gaps = 0;
 }
 
 void Access::StopObjectRoutines(GameObject* go) {
@@ -449,14 +493,21 @@ void World::ProcessDestroys() {
 // ---- look-ups -----------------------------------------------------------------------------------
 
 bool World::VisitTree(GameObject* root, bool includeInactive, const std::function<bool(GameObject*)>& visit) {
-    if (!root) return true;
-    if (!includeInactive && !root->activeSelf()) return true;
-    if (!visit(root)) return false;
-    // Copy: the visitor may change the children.
-    std::vector<Handle> children = root->transform.childHandles();
-    for (Handle h : children)
-        if (GameObject* c = detail::ResolveObject(h))
-            if (!VisitTree(c, includeInactive, visit)) return false;
+    // Depth-first, the root first, without recursion. An object's children are taken when it is
+    // visited (the visitor may change them) and each is looked up when its turn comes.
+    std::vector<Handle> open;
+    for (GameObject* go = root; go;) {
+        if (includeInactive || go->activeSelf()) {
+            if (!visit(go)) return false;
+            const auto& children = go->transform.childHandles();
+            open.insert(open.end(), children.rbegin(), children.rend());
+        }
+        go = nullptr;
+        while (!go && !open.empty()) {
+            go = detail::ResolveObject(open.back());
+            open.pop_back();
+        }
+    }
     return true;
 }
 
@@ -520,10 +571,16 @@ void World::RunPendingStarts() {
 }
 
 namespace {
+// Thousands of components spread over the heap, each hook usually reading its own fields and
+// its object's transform: both are asked for ahead, as nothing else predicts those addresses.
 template <class Fn>
 void RunList(std::vector<Component*>& list, Fn call) {
+    constexpr std::size_t kAhead = 8;
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n && list[i + 2 * kAhead]) __builtin_prefetch(list[i + 2 * kAhead]);
+        if (i + kAhead < n && list[i + kAhead])
+            __builtin_prefetch(&list[i + kAhead]->gameObject()->transform);
         Component* c = list[i];
         if (c && detail::Access::Live(c) && detail::Access::Started(c)) call(c);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -40,7 +41,7 @@ GraphicsSystem& GraphicsSystem::Install() {
           &Canvas::StaticType(), &CanvasGroup::StaticType(), &UIRect::StaticType(), &UIImage::StaticType(),
           &UIText::StaticType(), &UIButton::StaticType()})
         TypeRegistry::Register(t);
-    static GraphicsSystem system;
+    GraphicsSystem& system = Context::Part<GraphicsSystem>();
     Engine::AddSystem(&system);
     return system;
 }

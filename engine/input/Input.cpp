@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
 namespace {
@@ -14,10 +16,7 @@ struct InputState {
     std::vector<KeyCode> keysDown;
     bool back = false;
 };
-InputState& I() {
-    static InputState s;
-    return s;
-}
+InputState& I() { return Context::Part<InputState>(); }
 
 KeyCode MapKey(int sdlKey) {
     switch (sdlKey) {

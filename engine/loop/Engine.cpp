@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
@@ -47,10 +48,7 @@ struct EngineState {
     bool paused = false;
 };
 
-EngineState& E() {
-    static EngineState e;
-    return e;
-}
+EngineState& E() { return Context::Part<EngineState>(); }
 
 double SystemSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - E().start).count();
@@ -150,8 +148,8 @@ void Engine::Shutdown() {
     Settings::Save();
     e.audio.reset();
     e.backend.reset();
-    e.headless = nullptr;
-    e.running = false;
+    // The rest goes with the context, in its defined order: the next Init starts from a clean engine.
+    Context::Reset();
 }
 
 bool Engine::IsRunning() { return E().running; }

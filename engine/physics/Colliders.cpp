@@ -14,11 +14,7 @@ ENGINE_REGISTER_COMPONENT(BoxCollider2D)
 ENGINE_REGISTER_COMPONENT(PolygonCollider2D)
 
 namespace {
-Vec2 Rotate(Vec2 v, float degrees) {
-    if (degrees == 0) return v;
-    float r = degrees * math::Deg2Rad, c = std::cos(r), s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
+Vec2 Rotate(Vec2 v, float degrees) { return physics::RotateDegrees(v, degrees); }
 // World placement of a local point of the collider's object.
 struct Placement {
     Vec2 origin;
@@ -26,13 +22,23 @@ struct Placement {
     Vec2 scale;
     Vec2 Apply(Vec2 local) const { return origin + Rotate({local.x * scale.x, local.y * scale.y}, rotation); }
 };
-// Most colliders (bullets) are roots: their local placement is their world placement, which
-// spares three walks up the hierarchy.
+// Most colliders (bullets) are roots: their local placement is their world placement. The others
+// gather position, rotation and scale in one walk up the parents (the same arithmetic, in the
+// same order, as Transform's position(), rotation() and lossyScale(), so the results are equal).
 Placement PlacementOf(const Component& c) {
     const Transform& t = c.transform();
-    if (!t.parent()) return {t.localPosition.xy(), t.localRotation, {t.localScale.x, t.localScale.y}};
-    Vec3 s = t.lossyScale();
-    return {t.position().xy(), t.rotation(), {s.x, s.y}};
+    const Transform* up = t.parent();
+    if (!up) return {t.localPosition.xy(), t.localRotation, {t.localScale.x, t.localScale.y}};
+    Vec3 p = t.localPosition, s = t.localScale;
+    float r = t.localRotation;
+    for (; up; up = up->parent()) {
+        const Vec3 ps = up->localScale;
+        Vec2 turned = Rotate({p.x * ps.x, p.y * ps.y}, up->localRotation);
+        p = Vec3{turned.x, turned.y, p.z * ps.z} + up->localPosition;
+        r += up->localRotation;
+        s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
+    }
+    return {p.xy(), r, {s.x, s.y}};
 }
 }  // namespace
 
@@ -73,6 +79,7 @@ void Collider2D::WorldBounds(Vec2& center, float& radius) const {
 }
 
 void CircleCollider2D::WorldBounds(Vec2& center, float& r) const {
+    if (!transform().parent()) return physics::RootCircleBounds(transform(), offset, radius, center, r);
     Placement p = PlacementOf(*this);
     center = p.Apply(offset);
     r = radius * std::max(std::fabs(p.scale.x), std::fabs(p.scale.y));

@@ -1,14 +1,16 @@
 // The physics step. Bodies move first; then every collider on a body is tested against every
 // other collider (never others against others). With few bodies that is a plain loop over the
-// others' bounding circles; once bodies x others passes Physics2D::gridThreshold the others are
-// binned by a counting sort into a fixed grid of one-unit cells over the play area (large or far
-// objects go to a list tested always). Pairs live in a sorted vector, so enter and exit
-// callbacks come in proxy order: the order in which the colliders were switched on.
+// others' bounding circles, each tested as soon as it is made; once there are more than two
+// bodies and bodies x others passes Physics2D::gridThreshold the others are binned by a counting
+// sort into a fixed grid of one-unit cells over the play area (large or far objects go to a list
+// tested always). Pairs live in a sorted vector, so enter and exit callbacks come in proxy order:
+// the order in which the colliders were switched on.
 #include "PhysicsWorld.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr float kCell = 1.0f;
 constexpr float kMinX = -8, kMinY = -12;
 constexpr int kCols = 16, kRows = 24;
+constexpr std::size_t kPlainBodies = 2;  // up to this many bodies never use the grid
 
 std::uint64_t Key(std::uint32_t a, std::uint32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
 
@@ -56,16 +59,14 @@ void Notify(Collider2D* self, Collider2D* other, bool enter, std::uint32_t selfP
 }
 }  // namespace
 
-PhysicsWorld& PhysicsWorld::Get() {
-    static PhysicsWorld world;
-    return world;
-}
+PhysicsWorld& PhysicsWorld::Get() { return Context::Part<PhysicsWorld>(); }
 
 void PhysicsWorld::OnReset() {
     for (auto* c : bodyColliders) c->proxy_ = 0, c->slot_ = -1;
     for (auto* c : others) c->proxy_ = 0, c->slot_ = -1;
     bodyColliders.clear();
     others.clear();
+    otherRefs_.clear();
     bodies.clear();
     pairs.clear();
     byProxy_.clear();
@@ -81,6 +82,10 @@ void PhysicsWorld::Register(Collider2D* c) {
     auto& list = c->onBodyList_ ? bodyColliders : others;
     c->slot_ = static_cast<int>(list.size());
     list.push_back(c);
+    if (!c->onBodyList_) {
+        auto* circle = dynamic_cast<CircleCollider2D*>(c);
+        otherRefs_.push_back({&c->transform(), circle ? &circle->radius : nullptr});
+    }
     byProxy_[c->proxy_] = c;
 }
 
@@ -92,6 +97,10 @@ void PhysicsWorld::Unregister(Collider2D* c) {
         v[static_cast<std::size_t>(c->slot_)] = v.back();
         v[static_cast<std::size_t>(c->slot_)]->slot_ = c->slot_;
         v.pop_back();
+        if (!c->onBodyList_) {
+            otherRefs_[static_cast<std::size_t>(c->slot_)] = otherRefs_.back();
+            otherRefs_.pop_back();
+        }
     }
     c->slot_ = -1;
     byProxy_.erase(c->proxy_);
@@ -135,10 +144,6 @@ void PhysicsWorld::FindPairs(std::vector<std::uint64_t>& out) {
     bounds_.resize(no);
     otherShapes_.resize(no);
     otherReady_.assign(no, 0);
-    for (std::size_t k = 0; k < no; ++k) {
-        others[k]->WorldBounds(bounds_[k].c, bounds_[k].r);
-        bounds_[k].exact = others[k]->BoundsAreShape();
-    }
     auto test = [&](std::size_t i, std::size_t k) {
         const Bound& bo = bounds_[k];
         const auto& bs = bodyShapes_[i];
@@ -158,12 +163,42 @@ void PhysicsWorld::FindPairs(std::vector<std::uint64_t>& out) {
             out.push_back(Key(bodyColliders[i]->proxy_, others[k]->proxy_));
     };
 
-    stats.usedGrid = static_cast<long long>(nb) * static_cast<long long>(no) > Physics2D::gridThreshold;
-    if (!stats.usedGrid) {
-        for (std::size_t i = 0; i < nb; ++i)
-            for (std::size_t k = 0; k < no; ++k) test(i, k);
-        return;
+    // One or two bodies (the avatar, its mirror) test each other collider right where its bounds
+    // are made: cheaper than binning thousands of them first.
+    stats.usedGrid = nb > kPlainBodies &&
+                     static_cast<long long>(nb) * static_cast<long long>(no) > Physics2D::gridThreshold;
+
+    // The step's widest pass: one collider after another, spread over the heap. Top-level circles
+    // (bullets) are placed inline, with the same arithmetic as CircleCollider2D::WorldBounds; the
+    // next entries' memory is asked for ahead, as nothing else predicts those addresses.
+    constexpr std::size_t kAhead = 16;
+    // What is read of a transform (placement and parent) lies within its first 48 bytes, which
+    // may straddle two cache lines: both are asked for.
+    auto fetchTransform = [](const Transform* t) {
+        __builtin_prefetch(t);
+        __builtin_prefetch(reinterpret_cast<const char*>(t) + 47);
+    };
+    for (std::size_t k = 0; k < no; ++k) {
+        if (k + kAhead < no) {
+            const OtherRef& next = otherRefs_[k + kAhead];
+            __builtin_prefetch(others[k + kAhead]);  // its offset
+            if (next.circleRadius) __builtin_prefetch(next.circleRadius);
+            fetchTransform(next.transform);
+        }
+        const OtherRef& ref = otherRefs_[k];
+        if (ref.circleRadius && !ref.transform->parent()) {
+            physics::RootCircleBounds(*ref.transform, others[k]->offset, *ref.circleRadius, bounds_[k].c,
+                                      bounds_[k].r);
+            bounds_[k].exact = true;
+        } else {
+            others[k]->WorldBounds(bounds_[k].c, bounds_[k].r);
+            bounds_[k].exact = others[k]->BoundsAreShape();
+        }
+        if (!stats.usedGrid)
+            for (std::size_t i = 0; i < nb; ++i) test(i, k);
     }
+
+    if (!stats.usedGrid) return;  // tested in the pass above
     // Counting sort of the others into cells; large or outlying ones go to `big_`.
     constexpr int cells = kCols * kRows;
     cellStart_.assign(cells + 1, 0);

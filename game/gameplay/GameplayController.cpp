@@ -301,7 +301,10 @@ void GameplayController::OnRevive() {
         auto* input = Input();
         gm->ModeSwitched = input && input->VerticalMovement;
         gm->Lives = GameContext::Run().SpeedScale > 1 ? 3 : 2;
-        if (auto* a = app(); a && a->model) gm->ScoreAchieved = a->model->Score();
+        if (auto* a = app(); a && a->model) {
+            gm->ScoreAchieved = a->model->Score();
+            gm->GemsAchieved = a->model->CollectedGems();
+        }
         gm->SongPosition = gm->TimeStamp;
     }
     IsGameOver = true;

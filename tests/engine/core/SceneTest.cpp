@@ -1,6 +1,8 @@
 // Scene loading: replacing and additive, deferred, DontDestroyOnLoad, build index, errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -114,4 +116,54 @@ TEST(Scenes, ResourceNamesCannotLeaveTheFolder) {
     EXPECT_TRUE(Resources::IsSafeName("GameDatabase/SongCSVDatabase"));
     testkit::Harness h(Options());
     EXPECT_NE(SceneManager::LoadSceneNow("../scenes/First"), "");
+}
+
+// Removing top-level objects leaves gaps that are squeezed out later: look-ups, root lists and
+// sibling indices must keep hierarchy order through any mix of removals, moves and additions.
+TEST(Scenes, TopLevelOrderSurvivesRemovalsMovesAndAdditions) {
+    testkit::Harness h(Options());
+    ASSERT_EQ(SceneManager::LoadSceneNow("First"), "");
+    Scene scene = SceneManager::GetActiveScene();
+    const std::size_t before = scene.GetRootGameObjects().size();
+    std::vector<std::string> expected;
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* go = World::CreateGameObject("n" + std::to_string(i));
+        go->tag = "Numbered";
+        made.push_back(go);
+    }
+    for (int i = 0; i < 300; ++i) {
+        // Enough removals to force the gaps out more than once, spread over the list.
+        if (i % 3 != 0 || i > 250)
+            World::DestroyImmediate(made[static_cast<std::size_t>(i)]);
+        else
+            expected.push_back("n" + std::to_string(i));
+    }
+    GameObject* late = World::CreateGameObject("late");
+    late->tag = "Numbered";
+    expected.push_back("late");
+    // A child that becomes a root goes to the end; a root that becomes a child leaves the list.
+    GameObject* child = World::CreateGameObject("child", &made[0]->transform);
+    child->tag = "Numbered";
+    child->transform.SetParent(nullptr);
+    expected.push_back("child");
+    made[3]->transform.SetParent(&late->transform);
+    expected.erase(std::find(expected.begin(), expected.end(), "n3"));
+    expected.push_back("n3");  // visited under "late", before "child"
+    std::swap(expected[expected.size() - 1], expected[expected.size() - 2]);
+
+    std::vector<std::string> found;
+    for (GameObject* go : World::FindGameObjectsWithTag("Numbered")) found.push_back(go->name);
+    EXPECT_EQ(found, expected);
+
+    auto roots = scene.GetRootGameObjects();
+    ASSERT_EQ(roots.size(), before + expected.size() - 1);  // "n3" is no longer a root
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        EXPECT_EQ(roots[i]->transform.GetSiblingIndex(), static_cast<int>(i)) << roots[i]->name;
+
+    late->transform.SetAsFirstSibling();
+    EXPECT_EQ(scene.GetRootGameObjects().front(), late);
+    EXPECT_EQ(World::FindGameObjectsWithTag("Numbered").front(), late) << "look-ups follow the new order";
+    World::DestroyImmediate(late);
+    EXPECT_EQ(scene.GetRootGameObjects().size(), roots.size() - 1);
 }

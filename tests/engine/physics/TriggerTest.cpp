@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -150,6 +151,72 @@ TEST_F(Trigger, GridFindsTheSamePairsAsThePlainLoop) {
     engine::Physics2D::gridThreshold = saved;
     EXPECT_GT(plain.size(), 20u);
     EXPECT_EQ(plain, grid);
+}
+
+// The step reads colliders through its own side table and places top-level circles inline; the
+// pairs must stay those of an exact test of every body against every switched-on collider while
+// colliders are switched off in the middle of the list, moved, turned, scaled and resized.
+TEST_F(Trigger, PairsMatchAnExactTestThroughSwitchOffsMovesAndChanges) {
+    engine::Random::InitState(11);
+    std::vector<engine::Collider2D*> others;
+    auto* holder = engine::World::CreateGameObject("Holder");
+    for (int i = 0; i < 600; ++i) {
+        bool child = i % 4 == 1;
+        auto* go = engine::World::CreateGameObject("Other", child ? &holder->transform : nullptr);
+        go->transform.localPosition = {engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-5.0f, 5.0f),
+                                       0};
+        go->transform.localRotation = engine::Random::Range(0.0f, 360.0f);
+        go->transform.localScale = {engine::Random::Range(0.5f, 2.0f), engine::Random::Range(0.5f, 2.0f), 1};
+        engine::Collider2D* c;
+        if (i % 5 == 4) {
+            c = go->AddComponent<engine::BoxCollider2D>();
+        } else {
+            auto* circle = go->AddComponent<engine::CircleCollider2D>();
+            circle->radius = engine::Random::Range(0.05f, 0.4f);
+            c = circle;
+        }
+        c->offset = {engine::Random::Range(-0.3f, 0.3f), engine::Random::Range(-0.3f, 0.3f)};
+        others.push_back(c);
+    }
+    std::vector<engine::Collider2D*> bodies;
+    for (int i = 0; i < 6; ++i)
+        bodies.push_back(Body({engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-5.0f, 5.0f)}, 0.6f)
+                             ->GetComponent<engine::Collider2D>());
+    auto exact = [&] {
+        std::set<std::pair<void*, void*>> s;
+        for (auto* b : bodies)
+            for (auto* o : others)
+                if (o->isActiveAndEnabled() && engine::physics::Overlap(b->WorldShape(), o->WorldShape()))
+                    s.insert({b, o});
+        return s;
+    };
+    auto found = [] {
+        std::set<std::pair<void*, void*>> s;
+        for (auto& [a, b] : engine::Physics2D::Overlaps()) s.insert({a, b});
+        return s;
+    };
+    const int saved = engine::Physics2D::gridThreshold;
+    for (int round = 0; round < 6; ++round) {
+        for (std::size_t i = static_cast<std::size_t>(round); i < others.size(); i += 7)
+            others[i]->SetEnabled(!others[i]->enabled());
+        for (std::size_t i = static_cast<std::size_t>(round) * 3; i < others.size(); i += 11) {
+            auto& t = others[i]->transform();
+            t.localPosition.x += 0.37f;
+            t.localRotation += 25;
+            t.localScale.y *= 1.1f;
+            if (auto* circle = dynamic_cast<engine::CircleCollider2D*>(others[i])) circle->radius *= 1.2f;
+        }
+        holder->transform.localPosition = {0.1f * static_cast<float>(round),
+                                           -0.2f * static_cast<float>(round), 0};
+        holder->transform.localRotation = 10.0f * static_cast<float>(round);
+        for (auto* b : bodies) b->transform().localPosition.y += 0.5f;
+        engine::Physics2D::gridThreshold = round % 2 ? 0 : 1 << 30;
+        engine::Physics2D::Step(0);
+        auto expected = exact();
+        EXPECT_EQ(found(), expected) << "round " << round;
+        EXPECT_GT(expected.size(), 3u) << "round " << round << ": the case must have pairs to compare";
+    }
+    engine::Physics2D::gridThreshold = saved;
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ public:
     Vec3 localScale{1, 1, 1};
 
     GameObject* gameObject() const { return owner_; }
-    Transform* parent() const;
+    // Top-level objects (most of them: bullets) answer without a look-up.
+    Transform* parent() const { return parent_.IsNull() ? nullptr : ResolveParent(); }
     // Re-parents; with worldPositionStays the object keeps its place in the world.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
@@ -54,17 +55,20 @@ private:
     friend class World;
     friend class GameObject;
     friend struct detail::Access;
+    Transform* ResolveParent() const;
     GameObject* owner_ = nullptr;
     Handle parent_{};
     std::vector<Handle> children_;
 };
 
+// The transform comes first: the per-step passes over thousands of objects (moving them,
+// placing their colliders) read little else, so it sits at the start of the allocation.
 class GameObject {
 public:
+    Transform transform;
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
-    Transform transform;
 
     explicit GameObject(std::string n = "GameObject");
     ~GameObject();
@@ -116,10 +120,15 @@ private:
     friend struct detail::Access;
     Handle handle_{};
     int sceneId_ = -1;
+    int rootSlot_ = -1;  // index in its scene's root list while it is a root
     bool activeSelf_ = true;
     bool isTemplate_ = false;
     bool destroyQueued_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+// Here rather than in Component.h, which cannot see GameObject: inline, as every per-frame hook
+// that moves its object goes through it.
+inline Transform& Component::transform() const { return owner_->transform; }
 
 }  // namespace engine

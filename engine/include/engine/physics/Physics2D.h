@@ -35,7 +35,8 @@ public:
     static const PhysicsStats& LastStats();
     // Every registered collider whose shape contains the point.
     static std::vector<Collider2D*> OverlapPointAll(Vec2 world);
-    // Above this many body-collider x other-collider pairs the step bins the others in a grid.
+    // Above this many body-collider x other-collider pairs, with more than two bodies, the step bins
+    // the others in a grid (one or two bodies test each other collider as its bounds are made).
     static inline int gridThreshold = 4096 * 4;
 };
 
