@@ -44,7 +44,8 @@ void ReviveUI::DeclareFields(engine::FieldList<ReviveUI>& f) {
         .Add("TextCounter", &ReviveUI::TextCounter)
         .Add("CircleCounter", &ReviveUI::CircleCounter)
         .Add("ContinueButton", &ReviveUI::ContinueButton)
-        .Add("PayButton", &ReviveUI::PayButton);
+        .Add("PayButton", &ReviveUI::PayButton)
+        .Add("GemText", &ReviveUI::GemText);
 }
 
 void ReviveUI::Wire(engine::UIButton* button, void (ReviveUI::*handler)()) {
@@ -73,7 +74,15 @@ void ReviveUI::OnEnable() {
     StartCoroutine(CountSound());
 }
 
+void ReviveUI::ShowGems() {
+    auto* profile = Ravlune::Components::Profile::Current();
+    if (!GemText || !profile || profile->Gem == shownGems_) return;
+    shownGems_ = profile->Gem;
+    GemText->text = "You have " + std::to_string(shownGems_) + " ◆";
+}
+
 void ReviveUI::Update() {
+    ShowGems();
     if (!counting_) return;
     counter_ -= engine::Time::DeltaTime();
     // lround of a small negative remainder is 0, never "-0".

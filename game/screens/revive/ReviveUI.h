@@ -24,6 +24,7 @@ public:
     engine::Ref<engine::UIImage> CircleCounter;    // radial fill: seconds left / 5
     engine::Ref<engine::UIButton> ContinueButton;  // revive by a rewarded ad
     engine::Ref<engine::UIButton> PayButton;       // revive for gems
+    engine::Ref<engine::UIText> GemText;           // the player's gems (optional)
 
     static void DeclareFields(engine::FieldList<ReviveUI>& f);
 
@@ -42,7 +43,10 @@ private:
     void Revive();
     void Wire(engine::UIButton* button, void (ReviveUI::*handler)());
 
+    void ShowGems();
+
     float counter_ = kCountdownSeconds;
+    int shownGems_ = -1;
     bool counting_ = false;
     bool leaving_ = false;  // a revive or the decline is under way: the buttons do nothing more
     bool enabledOnce_ = false;

@@ -44,6 +44,8 @@ TEST(ReviveScreen, FiftyGemsReviveAndReloadTheRunsSceneFortyNineDoNot) {
             EXPECT_EQ(box->Content->text, "Not enough gem");
             EXPECT_TRUE(box->OkButton->activeSelf());
             EXPECT_EQ(RealRun::Profile()->Gem, 49);
+            ASSERT_TRUE(screen->GemText);
+            EXPECT_EQ(screen->GemText->text, "You have 49 ◆") << "the player sees why";
             EXPECT_FALSE(GameContext::State()->IsRevived);
             // The box closes; the offer is still there and can still be declined or paid.
             box->Close(MessageBoxResult::Ok);
