@@ -7,6 +7,9 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+// The names of TextAlign: without them in sight the text field would read through the empty
+// default list, and an optimised build refuses "Left" and "Right" in scene files.
+#include "engine/graphics/Renderer.h"
 
 namespace engine {
 

@@ -6,6 +6,9 @@
 
 #include "autoplay/Autoplay.h"
 #include "autoplay/LineTiming.h"
+#include "autoplay/RunRecord.h"
+#include "autoplay/RunWatch.h"
+#include "autoplay/SceneLookup.h"
 #include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -21,6 +24,7 @@
 ENGINE_REGISTER_COMPONENT(AutoplayDirector)
 
 void AutoplayDirector::Start() {
+    RunRecord::Clear();
     engine::World::DontDestroyOnLoad(gameObject());
     engine::SceneManager::SubscribeSceneLoaded(
         engine::Ref<engine::Component>(this),
@@ -30,10 +34,13 @@ void AutoplayDirector::Start() {
 // An endless run never ends by itself: its result is the first pass through the song.
 void AutoplayDirector::Update() {
     if (state_ != State::Playing) return;
-    auto* controller = engine::World::FindObjectOfType<GameplayController>();
+    auto* controller = FindKept(controller_);
     if (!controller || !controller->IsGameStarted) return;
     const double now = engine::Time::TimeSinceStart();
-    if (startedAt_ < 0) startedAt_ = now;
+    if (startedAt_ < 0) {
+        startedAt_ = now;
+        RunRecord::Begin(engine::Time::FrameCount());
+    }
     if (!shotTaken_ && screenshotAt >= 0 && !screenshotPath.empty() && now - startedAt_ >= screenshotAt) {
         shotTaken_ = true;
         engine::Engine::RequestScreenshot(screenshotPath);
@@ -53,8 +60,10 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
                 state_ = State::Playing;
                 if (speed > 0) GameContext::Run().SpeedScale = speed;
                 engine::GameObject* player = engine::World::CreateGameObject("Autoplay");
-                player->AddComponent<Autoplay>();
+                auto* autoplay = player->AddComponent<Autoplay>();
+                if (clearance >= 0) autoplay->clearance = clearance;
                 player->AddComponent<LineTiming>();
+                player->AddComponent<RunWatch>();
             } else if (name == "Revive") {
                 if (revived_) break;
                 // Take the one revive, as a player with 50 gems would.
@@ -122,6 +131,11 @@ void AutoplayDirector::WriteResult() {
     for (std::size_t i = 0; i < samples.size() && i < 5; ++i)
         worst.push_back({{"note", samples[i].index}, {"errorMs", samples[i].error * 1000.0f}});
     j["worstLines"] = worst;
+    RunRecord::Finished(engine::Time::FrameCount(), j["score"].get<int>(), j["lives"].get<int>(),
+                        j["gems"].get<int>(), progress);
+    // Every line arrival and hit of the run, hashed: equal on every build for the same seed.
+    j["runHash"] = RunRecord::Hash();
+    j["runEvents"] = RunRecord::Events();
     std::string text = j.dump(2) + "\n";
     engine::log::Info("Autoplay result: " + j.dump());
     if (!resultPath.empty()) engine::WriteFileAtomically(resultPath, text, nullptr, false);

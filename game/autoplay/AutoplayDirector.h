@@ -4,7 +4,10 @@
 // built-in player, takes the revive once when offered, and writes the run's result as JSON.
 #include <string>
 
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
+
+class GameplayController;
 
 class AutoplayDirector : public engine::Component {
     ENGINE_COMPONENT(AutoplayDirector)
@@ -16,6 +19,7 @@ public:
     std::string theme;       // when set, the stage shows this catalogue theme instead of the player's
     std::string screenshotPath;
     float screenshotAt = -1;  // seconds into the run; the picture is taken once, mid-song
+    float clearance = -1;     // when set, the built-in player keeps only this half-width free (gets hit)
 
     void Start() override;
     void Update() override;
@@ -29,6 +33,7 @@ private:
     void WriteResult();
 
     enum class State { WaitingForStart, Loading, Playing, Done } state_ = State::WaitingForStart;
+    engine::Ref<GameplayController> controller_;
     bool revived_ = false;
     double startedAt_ = -1;  // game time when the run began
     bool shotTaken_ = false;

@@ -379,6 +379,7 @@ engine::Routine GameplayController::BonusTime() {
 engine::Routine GameplayController::FinishLevel() {
     FirebaseManager::LogEvent_SongEnd(CurrentSongContext());
     IsGameOver = true;
+    if (auto* a = app(); a && a->view) a->view->OnSongCompleted();
     co_await engine::WaitForSeconds(1.0f);
     if (auto* input = Input()) input->Enabled = false;
     if (auto* p = Player.Get()) p->OnLevelCompleted();
