@@ -17,7 +17,9 @@
 #include "engine/loop/Engine.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
+#include "meta/components/ProfileComponent.h"
 #include "screens/SongLauncher.h"
+#include "screens/gameover/GameOverView.h"
 #include "services/analytics/EngineAnalytics.h"
 #include "stage/StageProfile.h"
 
@@ -33,6 +35,13 @@ void AutoplayDirector::Start() {
 
 // An endless run never ends by itself: its result is the first pass through the song.
 void AutoplayDirector::Update() {
+    if (state_ == State::Results) {
+        // The results screen finalises the run into the profile and counts the gems into the
+        // balance; the result is read once it has finished, as a player would see it.
+        auto* results = engine::World::FindObjectOfType<GameOverView>();
+        if (results && results->SequenceDone() && !results->Counting()) WriteResult();
+        return;
+    }
     if (state_ != State::Playing) return;
     auto* controller = FindKept(controller_);
     if (!controller || !controller->IsGameStarted) return;
@@ -71,9 +80,10 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
                 if (auto* gm = GameContext::State()) gm->IsRevived = true;
                 engine::SceneManager::LoadSceneAsync("InGame");
             } else if (name == "GameOver") {
-                WriteResult();
+                state_ = State::Results;
             }
             break;
+        case State::Results:
         case State::Done:
             break;
     }
@@ -81,6 +91,7 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
 
 void AutoplayDirector::BeginSong() {
     state_ = State::Loading;
+    if (auto* profile = Ravlune::Components::Profile::Current()) gemsBefore_ = profile->Gem;
     if (!theme.empty()) {
         std::string path = CatalogueTemplate(theme);
         engine::Prefab prefab = path.empty() ? engine::Prefab{} : engine::Resources::LoadTemplate(path);
@@ -119,6 +130,9 @@ void AutoplayDirector::WriteResult() {
     j["progress"] = progress;
     j["gems"] = model ? model->CollectedGems() : 0;
     j["revived"] = revived_;
+    auto* profile = Ravlune::Components::Profile::Current();
+    j["gemsBefore"] = gemsBefore_;
+    j["gemsAfter"] = profile ? profile->Gem : gemsBefore_;
     j["lines"] = LineTiming::Samples().size();
     j["maxLineErrorMs"] = LineTiming::MaxAbsError() * 1000.0f;
     j["meanLineErrorMs"] = LineTiming::MeanAbsError() * 1000.0f;

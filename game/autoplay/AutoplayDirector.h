@@ -1,7 +1,8 @@
 #pragma once
 // Plays one song of the database from start to result without a person: after start-up it makes
 // the song current (as the song list and loading screen do), opens the gameplay scene with the
-// built-in player, takes the revive once when offered, and writes the run's result as JSON.
+// built-in player, answers the revive offer, lets the real results screen count and save the
+// result into the profile, and then writes the run's result as JSON.
 #include <string>
 
 #include "engine/core/Ref.h"
@@ -32,7 +33,8 @@ private:
     void Fail(const std::string& message);
     void WriteResult();
 
-    enum class State { WaitingForStart, Loading, Playing, Done } state_ = State::WaitingForStart;
+    enum class State { WaitingForStart, Loading, Playing, Results, Done } state_ = State::WaitingForStart;
+    int gemsBefore_ = 0;  // the profile's balance when the song began
     engine::Ref<GameplayController> controller_;
     bool revived_ = false;
     double startedAt_ = -1;  // game time when the run began

@@ -67,8 +67,8 @@ TEST_P(Determinism, AWholeAutoplayRunHashesToItsGoldenValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, Determinism,
-                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, false, "a28b5a986f2cfb84"},
+                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, false, "9217c4457ecb0048"},
                                            GoldenRun{"sg02-paperlanterns", 7, 0.4f, true,
-                                                     "22b6780362290d42"}));
+                                                     "a17b2a1e80f90adb"}));
 
 }  // namespace
