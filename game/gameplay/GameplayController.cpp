@@ -223,6 +223,9 @@ void GameplayController::OnPaused() {
     }
     auto* profile = Ravlune::Components::Profile::Current();
     if (IsGameOver || (profile && profile->IsFirstTime) || !IsGameStarted) return;
+    // Paused already this frame (the pause button and the back key together, or the back key and
+    // the application going to the background): its screen loads at the end of the frame, once.
+    if (engine::Time::TimeScale() <= 0) return;
     engine::log::Info("Paused");
     PlaySfx("fx-pause");
     engine::SceneManager::LoadSceneAsync("Pause", engine::LoadSceneMode::Additive);
