@@ -34,7 +34,10 @@ ENGINE_REGISTER_COMPONENT(AwakeAction)
 
 std::vector<std::string> ChildNames(const Transform& t) {
     std::vector<std::string> out;
-    for (int i = 0; i < t.childCount(); ++i) out.push_back(t.GetChild(i)->gameObject()->name);
+    for (int i = 0; i < t.childCount(); ++i) {
+        const Transform* child = t.GetChild(i);
+        out.push_back(child ? child->gameObject()->name : "(destroyed)");
+    }
     return out;
 }
 
@@ -84,7 +87,7 @@ TEST(Hierarchy, TakingChildrenOutKeepsTheOthersInOrder) {
             ASSERT_EQ(ChildNames(box->transform), expected);
         }
         for (int i = 0; i < box->transform.childCount(); ++i)
-            EXPECT_EQ(box->transform.GetChild(i)->GetSiblingIndex(), i);
+            if (const Transform* child = box->transform.GetChild(i)) EXPECT_EQ(child->GetSiblingIndex(), i);
     }
 }
 
