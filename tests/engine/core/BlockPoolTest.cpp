@@ -56,7 +56,9 @@ TEST(BlockPool, BlocksOfEverySizeKeepTheirContentsAndAreReused) {
         std::set<unsigned char*> second;
         for (std::size_t i = 0; i < count; ++i)
             second.insert(static_cast<unsigned char*>(own.pool.Allocate(size)));
-        if (size <= BlockPool::kMaxPooled) EXPECT_EQ(first, second) << "freed blocks are not reused";
+        if (size <= BlockPool::kMaxPooled) {
+            EXPECT_EQ(first, second) << "freed blocks are not reused";
+        }
         for (unsigned char* p : second) own.pool.Free(p, size);
     }
 }
@@ -100,8 +102,9 @@ TEST(BlockPool, BlocksMadeOneAfterAnotherLieOneAfterAnother) {
         for (int i = 0; i < 100; ++i) made.push_back(static_cast<char*>(own.pool.Allocate(c.size)));
         for (std::size_t i = 1; i < made.size(); ++i)
             EXPECT_EQ(made[i] - made[i - 1], static_cast<std::ptrdiff_t>(c.stride)) << "block " << i;
-        if (c.lineAligned)
+        if (c.lineAligned) {
             for (char* p : made) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
+        }
         for (char* p : made) own.pool.Free(p, c.size);
     }
 }

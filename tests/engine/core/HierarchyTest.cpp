@@ -87,7 +87,9 @@ TEST(Hierarchy, TakingChildrenOutKeepsTheOthersInOrder) {
             ASSERT_EQ(ChildNames(box->transform), expected);
         }
         for (int i = 0; i < box->transform.childCount(); ++i)
-            if (const Transform* child = box->transform.GetChild(i)) EXPECT_EQ(child->GetSiblingIndex(), i);
+            if (const Transform* child = box->transform.GetChild(i)) {
+                EXPECT_EQ(child->GetSiblingIndex(), i);
+            }
     }
 }
 
