@@ -1,7 +1,12 @@
 #pragma once
-// Push messaging. Nothing in the game switches it on yet; only its switch exists so far.
+// Push messaging: while its component is enabled it listens for the device's registration token
+// and for received messages (both handed to the main thread, logged, then passed to OnToken and
+// OnMessage); switched on, it subscribes to `topic`. Nothing in the game switches it on yet.
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "messaging/Messaging.h"
 #include "services/ServiceInterfaces.h"
 #include "services/firebase/FirebaseService.h"
 
@@ -10,11 +15,39 @@ namespace Lumetra::Quillon::Core {
 class FirebaseMessagingService : public FirebaseService, public IFirebaseMessaging {
     ENGINE_COMPONENT(FirebaseMessagingService)
 public:
+    FirebaseMessagingService();
+    ~FirebaseMessagingService() override;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
     bool Enable() const override { return m_enable; }
-    void SetEnable(bool value) override { m_enable = value; }
+    void SetEnable(bool value) override;
+
+    // The last token received (empty before); never logged.
+    const std::string& Token() const { return token_; }
+    sdk::messaging::Messaging* Sdk() const { return sdk_.get(); }
+
+    // Called on the main thread after the message or token has been logged.
+    std::function<void(const sdk::messaging::Message&)> OnMessage;
+    std::function<void(const std::string&)> OnToken;
 
     bool m_enable = false;
     std::string topic = "TestTopic";
+
+private:
+    void Listen();
+    void StopListening();
+    void OnMessageReceived(const sdk::messaging::Message& message);
+    void OnTokenReceived(const std::string& token);
+
+    std::unique_ptr<sdk::messaging::Messaging> sdk_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    int messageKey_ = 0;
+    int tokenKey_ = 0;
+    std::string token_;
 };
 
 }  // namespace Lumetra::Quillon::Core
