@@ -2,7 +2,6 @@
 
 #include "engine/core/Platform.h"
 #include "services/core/Development.h"
-#include "services/core/DoOnMainThread.h"
 
 namespace Lumetra::Quillon::Core {
 
@@ -20,26 +19,37 @@ void FirebaseMessagingService::OnDisable() { StopListening(); }
 
 void FirebaseMessagingService::OnDestroy() {
     StopListening();
-    *alive_ = false;
     sdk_.reset();
+}
+
+void FirebaseMessagingService::Inbox::Put(std::function<void(FirebaseMessagingService&)> item) {
+    std::lock_guard lock(mutex);
+    items.push_back(std::move(item));
+}
+
+void FirebaseMessagingService::Update() {
+    for (;;) {
+        std::function<void(FirebaseMessagingService&)> item;
+        {
+            std::lock_guard lock(inbox_->mutex);
+            if (inbox_->items.empty()) return;
+            item = std::move(inbox_->items.front());
+            inbox_->items.pop_front();
+        }
+        item(*this);  // outside the lock: a handler may do anything
+    }
 }
 
 void FirebaseMessagingService::Listen() {
     if (!sdk_ || messageKey_) return;
     sdk_->SetTokenRegistrationOnInitEnabled(true);
-    std::weak_ptr<bool> alive = alive_;
     // The package calls these on its own thread; the work is done on the main thread.
-    messageKey_ = sdk_->AddMessageListener([this, alive](const msg::Message& m) {
-        DoOnMainThread::QueueOnMainThread([this, alive, m] {
-            auto live = alive.lock();
-            if (live && *live) OnMessageReceived(m);
-        });
+    std::shared_ptr<Inbox> inbox = inbox_;
+    messageKey_ = sdk_->AddMessageListener([inbox](const msg::Message& m) {
+        inbox->Put([m](FirebaseMessagingService& self) { self.OnMessageReceived(m); });
     });
-    tokenKey_ = sdk_->AddTokenListener([this, alive](const std::string& token) {
-        DoOnMainThread::QueueOnMainThread([this, alive, token] {
-            auto live = alive.lock();
-            if (live && *live) OnTokenReceived(token);
-        });
+    tokenKey_ = sdk_->AddTokenListener([inbox](const std::string& token) {
+        inbox->Put([token](FirebaseMessagingService& self) { self.OnTokenReceived(token); });
     });
     sdk_->Start();
 }

@@ -1,9 +1,12 @@
 #pragma once
 // Push messaging: while its component is enabled it listens for the device's registration token
-// and for received messages (both handed to the main thread, logged, then passed to OnToken and
-// OnMessage); switched on, it subscribes to `topic`. Nothing in the game switches it on yet.
+// and for received messages (both handed to the main thread, where its Update logs them and
+// passes them to OnToken and OnMessage); switched on, it subscribes to `topic`. Nothing in the game switches
+// it on yet.
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "messaging/Messaging.h"
@@ -22,6 +25,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // Handles what the package has handed over since the last frame.
+    void Update() override;
 
     bool Enable() const override { return m_enable; }
     void SetEnable(bool value) override;
@@ -43,8 +48,15 @@ private:
     void OnMessageReceived(const sdk::messaging::Message& message);
     void OnTokenReceived(const std::string& token);
 
+    // Filled on the package's thread, emptied on the main thread.
+    struct Inbox {
+        std::mutex mutex;
+        std::deque<std::function<void(FirebaseMessagingService&)>> items;
+        void Put(std::function<void(FirebaseMessagingService&)> item);
+    };
+
     std::unique_ptr<sdk::messaging::Messaging> sdk_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
     int messageKey_ = 0;
     int tokenKey_ = 0;
     std::string token_;
