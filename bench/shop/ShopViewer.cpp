@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     long long openedAt = -1, shotAt = -1;
     bool asked = false;
     for (long long i = 0; frames < 0 || i < frames; ++i) {
-        if (!asked && engine::SceneManager::GetActiveScene().name() == "Menu") {
+        const std::string scene = engine::SceneManager::GetActiveScene().name();
+        if (!asked && (scene == "Menu" || scene == "Menu IPad")) {
             engine::SceneManager::LoadSceneAsync("Shop", engine::LoadSceneMode::Additive);
             asked = true;
         }
