@@ -337,3 +337,26 @@ TEST(Shop, TabsShowOnePanelAndClosingTellsTheMenuHalfASecondLater) {
     ASSERT_TRUE(s.w.StepUntil([] { return !engine::SceneManager::GetSceneByName("Shop").isLoaded(); }));
     EXPECT_EQ(closed, 1) << "a listener that has gone is not called";
 }
+
+TEST(Shop, ARewardThatArrivesAfterTheShopHasClosedIsStillGranted) {
+    ShopWorld s({});
+    s.TapAction("tm03-aurora");
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"Unlock Theme"});
+    EXPECT_EQ(engine::World::FindObjectOfType<MessageBoxUI>()->Content->text,
+              "Watch an ad to unlock this theme?");
+    s.Answer(true);
+    ASSERT_TRUE(s.w.StepUntil([] { return BoxTitles() == std::vector<std::string>{"Loading Ad"}; }));
+    ShopWorld::Screen()->Close();
+    ASSERT_TRUE(s.w.StepUntil([] { return !engine::SceneManager::GetSceneByName("Shop").isLoaded(); }));
+    ASSERT_TRUE(ThemeLinker::Linkers.empty() || !ThemeLinker::Linkers.front());
+    ASSERT_NE(Player().ShopStorage.CurrentTheme, "tm03-aurora") << "the reward came before the shop closed";
+    ASSERT_TRUE(s.w.StepUntil([] { return Player().ShopStorage.CurrentTheme == "tm03-aurora"; }))
+        << "the reward of the ad watched is not lost";
+    ProfileStorage saved = s.w.SavedProfile();
+    EXPECT_TRUE(Owns(saved.ShopStorage.value().UnlockedSkinIDs, "tm03-aurora"));
+    EXPECT_EQ(saved.ShopStorage.value().CurrentTheme, "tm03-aurora");
+    EXPECT_EQ(GameContext::Theme()->name, "tm03-aurora");
+    EXPECT_EQ(Ravlune::Components::ShopManager::Current()->GetThemeByID("tm03-aurora")->Status,
+              SongStates::Unlocked);
+    ASSERT_TRUE(s.w.StepUntil([] { return BoxTitles().empty(); })) << "the waiting notice goes with the ad";
+}
