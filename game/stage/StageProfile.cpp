@@ -1,10 +1,12 @@
 #include "stage/StageProfile.h"
 
+#include "engine/core/Log.h"
+#include "meta/shop/CatalogueFile.h"
 #include "meta/shop/ShopDefaults.h"
 #include "meta/shop/ShopManager.h"
-#include "meta/shop/StarterCatalogue.h"
 #if __has_include("meta/components/ProfileComponent.h")
 #include "meta/components/ProfileComponent.h"
+#include "meta/components/ShopManagerComponent.h"
 #define RAVLUNE_STAGE_HAS_PROFILE 1
 #endif
 
@@ -32,10 +34,18 @@ std::string StageCurrentTheme() {
 }
 
 std::string CatalogueTemplate(const std::string& id) {
-    // The shipped catalogue; built once and kept for the run.
+#ifdef RAVLUNE_STAGE_HAS_PROFILE
+    // The root's catalogue is the one the shop sells from.
+    if (auto* live = Ravlune::Components::ShopManager::Current()) {
+        const Skin* item = live->GetSkinByID(id);
+        return item ? item->Template : std::string();
+    }
+#endif
+    // No root (a viewer, a stage on its own): the shipped catalogue, read once and kept for the run.
     static ShopManager* shop = [] {
         auto* s = new ShopManager();
-        LoadStarterCatalogue(*s);
+        std::string error;
+        if (!LoadShippedCatalogue(*s, &error)) engine::log::Error("[shop manager] " + error);
         s->Awake();
         return s;
     }();

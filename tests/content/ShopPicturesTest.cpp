@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/core/Resources.h"
+#include "meta/shop/CatalogueFile.h"
 #include "meta/shop/ShopManager.h"
-#include "meta/shop/StarterCatalogue.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void ExpectPicture(const Skin& item, Size size) {
 TEST(ShopPictures, EveryCatalogueItemHasItsPicture) {
     engine::Resources::SetRoot(RAVLUNE_RESOURCE_DIR);
     ShopManager shop;
-    LoadStarterCatalogue(shop);
+    ASSERT_TRUE(LoadShippedCatalogue(shop));
     ASSERT_FALSE(shop.skins.empty());
     ASSERT_FALSE(shop.themes.empty());
     for (const Skin& s : shop.skins) ExpectPicture(s, kSkinPicture);

@@ -15,9 +15,10 @@
 #include "PictureFile.h"
 #include "Studio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "meta/shop/CatalogueFile.h"
 #include "meta/shop/ShopDefaults.h"
 #include "meta/shop/ShopManager.h"
-#include "meta/shop/StarterCatalogue.h"
 
 namespace {
 
@@ -79,7 +80,12 @@ int main(int argc, char** argv) {
 
     engine::log::Init("", engine::log::Level::Warning);
     ShopManager shop;
-    LoadStarterCatalogue(shop);
+    engine::Resources::SetRoot(resources);
+    std::string catalogueError;
+    if (!LoadShippedCatalogue(shop, &catalogueError)) {
+        std::fprintf(stderr, "shopart: %s\n", catalogueError.c_str());
+        return 1;
+    }
     shop.Awake();
     shopart::StudioOptions options;
     options.resourceDir = resources;

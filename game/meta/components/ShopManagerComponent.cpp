@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "meta/components/EngineLogger.h"
 #include "meta/components/ProfileComponent.h"
-#include "meta/shop/StarterCatalogue.h"
+#include "meta/shop/CatalogueFile.h"
 
 namespace Ravlune::Components {
 
@@ -17,7 +17,9 @@ void ShopManager::DeclareFields(engine::FieldList<ShopManager>& f) {
 }
 
 void ShopManager::Awake() {
-    if (skins.empty() && themes.empty()) LoadStarterCatalogue(*this);
+    std::string error;
+    if (skins.empty() && themes.empty() && !LoadShippedCatalogue(*this, &error))
+        engine::log::Error("[shop manager] The catalogue could not be read: " + error);
     ::ShopManager::Awake();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The shop catalogue mounted on the persistent root: builds its ID table when created and, at the
 // end of the first frame (once the profile has loaded), marks every item the player owns Unlocked.
-// `skins` and `themes` are scene data; a scene that lists none gets the catalogue the game ships.
+// `skins` and `themes` are scene data; a scene that lists none gets the shipped catalogue file.
 #include "engine/core/World.h"
 #include "meta/components/ShopFields.h"
 #include "meta/shop/ShopManager.h"

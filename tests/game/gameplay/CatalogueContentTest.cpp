@@ -5,8 +5,8 @@
 #include "engine/core/World.h"
 #include "engine/graphics/Renderer.h"
 #include "engine/testing/Harness.h"
+#include "meta/shop/CatalogueFile.h"
 #include "meta/shop/ShopManager.h"
-#include "meta/shop/StarterCatalogue.h"
 #include "stage/background/BackgroundController.h"
 #include "stage/background/BackgroundLayerMover.h"
 
@@ -21,7 +21,10 @@ struct CatalogueWorld {
     }
     engine::testkit::Harness h{Options()};
     ShopManager shop;
-    CatalogueWorld() { LoadStarterCatalogue(shop); }
+    CatalogueWorld() {
+        engine::Resources::SetRoot(RAVLUNE_RESOURCE_DIR);
+        EXPECT_TRUE(LoadShippedCatalogue(shop));
+    }
 };
 }  // namespace
 

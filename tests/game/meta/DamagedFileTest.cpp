@@ -5,12 +5,13 @@
 #include <random>
 
 #include "ProfileTestSupport.h"
+#include "engine/core/Resources.h"
 #include "meta/nrbf/FormatError.h"
 #include "meta/nrbf/GraphWriter.h"
 #include "meta/profile/Profile.h"
 #include "meta/profile/ProfileCodec.h"
+#include "meta/shop/CatalogueFile.h"
 #include "meta/shop/ShopManager.h"
-#include "meta/shop/StarterCatalogue.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -22,7 +23,8 @@ struct DamagedFileTest : ::testing::Test {
     ShopManager shop{log.logger};
 
     DamagedFileTest() {
-        LoadStarterCatalogue(shop);
+        engine::Resources::SetRoot(RAVLUNE_RESOURCE_DIR);
+        EXPECT_TRUE(LoadShippedCatalogue(shop));
         shop.Awake();
     }
 

@@ -4,10 +4,11 @@
 #include <set>
 
 #include "ProfileTestSupport.h"
+#include "engine/core/Resources.h"
 #include "meta/profile/Profile.h"
 #include "meta/profile/ProfileCodec.h"
+#include "meta/shop/CatalogueFile.h"
 #include "meta/shop/ShopManager.h"
-#include "meta/shop/StarterCatalogue.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -24,7 +25,8 @@ struct ProfileLoadTest : ::testing::Test {
     bool creative = false;
 
     ProfileLoadTest() {
-        LoadStarterCatalogue(shop);
+        engine::Resources::SetRoot(RAVLUNE_RESOURCE_DIR);
+        EXPECT_TRUE(LoadShippedCatalogue(shop));
         shop.Awake();
     }
 

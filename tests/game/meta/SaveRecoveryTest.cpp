@@ -13,10 +13,11 @@
 #include <system_error>
 
 #include "ProfileTestSupport.h"
+#include "engine/core/Resources.h"
 #include "meta/profile/Profile.h"
 #include "meta/profile/ProfileCodec.h"
+#include "meta/shop/CatalogueFile.h"
 #include "meta/shop/ShopManager.h"
-#include "meta/shop/StarterCatalogue.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -42,7 +43,8 @@ struct SaveRecoveryTest : ::testing::Test {
     ShopManager shop{log.logger};
 
     SaveRecoveryTest() {
-        LoadStarterCatalogue(shop);
+        engine::Resources::SetRoot(RAVLUNE_RESOURCE_DIR);
+        EXPECT_TRUE(LoadShippedCatalogue(shop));
         shop.Awake();
     }
 

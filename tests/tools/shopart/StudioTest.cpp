@@ -5,9 +5,10 @@
 #include <set>
 
 #include "Studio.h"
+#include "engine/core/Resources.h"
+#include "meta/shop/CatalogueFile.h"
 #include "meta/shop/ShopDefaults.h"
 #include "meta/shop/ShopManager.h"
-#include "meta/shop/StarterCatalogue.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ shopart::StudioOptions Options() {
 
 Skin Item(const std::string& id) {
     ShopManager shop;
-    LoadStarterCatalogue(shop);
+    engine::Resources::SetRoot(RAVLUNE_RESOURCE_DIR);
+    EXPECT_TRUE(LoadShippedCatalogue(shop));
     shop.Awake();
     const Skin* item = shop.GetSkinByID(id);
     return item ? *item : Skin{};
