@@ -123,6 +123,9 @@ void MenuUI::AddPlayMySong() {
     if (!content) return;
     engine::GameObject* entry =
         engine::World::Instantiate(PlayMySong, std::nullopt, std::nullopt, &content->transform());
+    // Tagged as the song entries are, so that a tab change removes it with them: one own-songs
+    // entry on the lists that have one, none on the favourites.
+    if (entry) entry->tag = kSongItemTag;
     // The own-songs entry opens the music browser over the menu (the browser hides and shows it).
     if (auto* button = entry ? entry->GetComponent<engine::UIButton>() : nullptr; button && !button->onClick)
         button->onClick = [] {
