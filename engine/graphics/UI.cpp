@@ -7,6 +7,8 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+// The names of TextAlign for UIText's field: without them here, "Left" would not be read.
+#include "engine/graphics/Renderer.h"
 
 namespace engine {
 
