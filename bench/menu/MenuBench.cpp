@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GameContext.h"
 #include "engine/core/Scene.h"
@@ -43,8 +44,8 @@ struct BigDatabase {
         for (int i = 0; i < kSongs; ++i) {
             int state = i == 0 ? 2 : states[i % 6];
             csv << "sg" << i << ",Song Number " << i << ",Bench Band " << i % 17 << ",firstlight,.mp3,Song01,"
-                << (i % 2 == 0 ? "local" : "bench" + std::to_string(i)) << "," << (state == 1 ? 50 + i : 0) << ","
-                << state << "," << i << ",0,0\n";
+                << (i % 2 == 0 ? "local" : "bench" + std::to_string(i)) << "," << (state == 1 ? 50 + i : 0)
+                << "," << state << "," << i << ",0,0\n";
         }
     }
     ~BigDatabase() {
@@ -130,7 +131,7 @@ void BM_MenuScrollFrame(benchmark::State& state) {
     float y = 800, dir = -1;
     g.h.PointerDown({270, y});
     g.Frame();
-    double worst = 0;
+    std::vector<double> frames;
     for (auto _ : state) {
         y += dir * 12;
         if (y < 300 || y > 850) {
@@ -148,10 +149,18 @@ void BM_MenuScrollFrame(benchmark::State& state) {
         g.h.PointerMove({270, y});
         g.Frame();
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        worst = std::max(worst, s);
+        frames.push_back(s);
         state.SetIterationTime(s);
     }
-    state.counters["worst_ms"] = worst * 1000;
+    std::sort(frames.begin(), frames.end());
+    auto at = [&](double q) {
+        return frames[static_cast<std::size_t>(q * static_cast<double>(frames.size() - 1))] * 1000;
+    };
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["worst_ms"] = frames.back() * 1000;
+    state.counters["over_16.7ms"] = static_cast<double>(
+        std::count_if(frames.begin(), frames.end(), [](double s) { return s > 1.0 / 60; }));
     state.counters["scrolled_to"] = list->scrollPosition;
     state.counters["max_scroll"] = list->MaxScroll();
 }

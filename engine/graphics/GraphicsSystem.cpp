@@ -108,7 +108,7 @@ void GraphicsSystem::Draw(Painter& painter) {
         painter.Clear(cam->backgroundColor);
     else
         painter.Clear(Color::Black());
-    if (cam) {
+    if (cam && cam->drawWorld) {
         std::vector<Renderer*> renderers;
         for (Renderer* r : World::FindObjectsOfType<Renderer>())
             if (r->isActiveAndEnabled()) renderers.push_back(r);
