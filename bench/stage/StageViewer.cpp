@@ -23,8 +23,8 @@
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Backend.h"
-#include "root/Persistent.h"
 #include "meta/profile/Profile.h"
+#include "root/Persistent.h"
 #include "stage/StageProfile.h"
 #include "stage/background/BackgroundController.h"
 

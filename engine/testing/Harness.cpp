@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -47,6 +48,13 @@ Harness::~Harness() {
 
 void Harness::Step(int frames) {
     for (int i = 0; i < frames; ++i) Engine::RunFrame();
+}
+
+void Harness::ReportTimeOut(std::chrono::steady_clock::duration waited, long frames) {
+    const double seconds = std::chrono::duration<double>(waited).count();
+    std::fprintf(stderr,
+                 "StepUntil: the condition did not hold within %.1f s of wall time (%ld frames stepped)\n",
+                 seconds, frames);
 }
 
 namespace {

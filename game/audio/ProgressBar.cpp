@@ -20,6 +20,15 @@ void ProgressBar::Awake() {
         image->fillMethod = engine::ImageFill::Horizontal;
         image->fillAmount = progress / 100.0f;
     }
+    engine::GameObject* markers[] = {lowStar.Get(), midStar.Get(), highStar.Get()};
+    for (int i = 0; i < 3; ++i) {
+        auto* rect = markers[i] ? markers[i]->GetComponent<engine::UIRect>() : nullptr;
+        if (!rect) continue;
+        const float x = kThresholds[i] / 100.0f;
+        rect->anchorMin.x = x;
+        rect->anchorMax.x = x;
+        rect->anchoredPosition.x = 0;
+    }
 }
 
 void ProgressBar::UpdateProgress(float value) {
@@ -31,9 +40,8 @@ void ProgressBar::UpdateProgress(float value) {
             if (marker && marker->activeSelf()) marker->SetActive(false);
         return;
     }
-    const float thresholds[] = {32, 65, 98};
     for (int i = 0; i < 3; ++i) {
-        if (!markers[i] || progress <= thresholds[i] || markers[i]->activeSelf()) continue;
+        if (!markers[i] || progress <= kThresholds[i] || markers[i]->activeSelf()) continue;
         markers[i]->SetActive(true);
         if (SfxController* sfx = AudioController::CurrentSfx()) sfx->PlayDelay(kMilestoneEffect, 0);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autoplay/SceneLookup.h"
 #include "engine/core/Platform.h"
 #include "engine/loop/Engine.h"
 #include "gameplay/GameplayController.h"
@@ -40,7 +41,7 @@ float Autoplay::ChooseTarget(float currentX, const std::vector<float>& blockXs, 
 }
 
 void Autoplay::Update() {
-    auto* avatar = engine::World::FindObjectOfType<Ravlune::Player::PrimaryControl>();
+    auto* avatar = FindKept(avatar_);
     if (!avatar) {
         Release();
         return;
@@ -56,7 +57,7 @@ void Autoplay::Update() {
     float worldPerPixel = avatar->Sensivity / 60.0f;
     float dx = (target - avatar->buffer.x) / worldPerPixel;
     // Before the run starts a small drag starts it, as a player's first touch would.
-    auto* controller = engine::World::FindObjectOfType<GameplayController>();
+    auto* controller = FindKept(controller_);
     if (controller && !controller->IsGameStarted && std::fabs(dx) < 1) dx = 2;
     const float w = static_cast<float>(engine::Platform::ScreenWidth());
     const float h = static_cast<float>(engine::Platform::ScreenHeight());

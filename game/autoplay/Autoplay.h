@@ -2,7 +2,13 @@
 // The built-in player: looks at the obstacles coming down towards the avatar and steers through
 // the real input path, with drags of the pointer, as a person would.
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
+
+class GameplayController;
+namespace Ravlune::Player {
+class PrimaryControl;
+}
 
 class Autoplay : public engine::Component {
     ENGINE_COMPONENT(Autoplay)
@@ -22,6 +28,8 @@ private:
     void Press(engine::Vec2 pixel);
     void Move(engine::Vec2 pixel);
     void Release();
+    engine::Ref<Ravlune::Player::PrimaryControl> avatar_;
+    engine::Ref<GameplayController> controller_;
     bool pressed_ = false;
     engine::Vec2 pointer_;
     int idleFrames_ = 0;

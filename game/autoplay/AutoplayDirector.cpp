@@ -6,6 +6,9 @@
 
 #include "autoplay/Autoplay.h"
 #include "autoplay/LineTiming.h"
+#include "autoplay/RunRecord.h"
+#include "autoplay/RunWatch.h"
+#include "autoplay/SceneLookup.h"
 #include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -14,13 +17,16 @@
 #include "engine/loop/Engine.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
+#include "meta/components/ProfileComponent.h"
 #include "screens/SongLauncher.h"
+#include "screens/gameover/GameOverView.h"
 #include "services/analytics/EngineAnalytics.h"
 #include "stage/StageProfile.h"
 
 ENGINE_REGISTER_COMPONENT(AutoplayDirector)
 
 void AutoplayDirector::Start() {
+    RunRecord::Clear();
     engine::World::DontDestroyOnLoad(gameObject());
     engine::SceneManager::SubscribeSceneLoaded(
         engine::Ref<engine::Component>(this),
@@ -29,11 +35,21 @@ void AutoplayDirector::Start() {
 
 // An endless run never ends by itself: its result is the first pass through the song.
 void AutoplayDirector::Update() {
+    if (state_ == State::Results) {
+        // The results screen finalises the run into the profile and counts the gems into the
+        // balance; the result is read once it has finished, as a player would see it.
+        auto* results = engine::World::FindObjectOfType<GameOverView>();
+        if (results && results->SequenceDone() && !results->Counting()) WriteResult();
+        return;
+    }
     if (state_ != State::Playing) return;
-    auto* controller = engine::World::FindObjectOfType<GameplayController>();
+    auto* controller = FindKept(controller_);
     if (!controller || !controller->IsGameStarted) return;
     const double now = engine::Time::TimeSinceStart();
-    if (startedAt_ < 0) startedAt_ = now;
+    if (startedAt_ < 0) {
+        startedAt_ = now;
+        RunRecord::Begin(engine::Time::FrameCount());
+    }
     if (!shotTaken_ && screenshotAt >= 0 && !screenshotPath.empty() && now - startedAt_ >= screenshotAt) {
         shotTaken_ = true;
         engine::Engine::RequestScreenshot(screenshotPath);
@@ -53,8 +69,10 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
                 state_ = State::Playing;
                 if (speed > 0) GameContext::Run().SpeedScale = speed;
                 engine::GameObject* player = engine::World::CreateGameObject("Autoplay");
-                player->AddComponent<Autoplay>();
+                auto* autoplay = player->AddComponent<Autoplay>();
+                if (clearance >= 0) autoplay->clearance = clearance;
                 player->AddComponent<LineTiming>();
+                player->AddComponent<RunWatch>();
             } else if (name == "Revive") {
                 if (revived_) break;
                 // Take the one revive, as a player with 50 gems would.
@@ -62,9 +80,10 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
                 if (auto* gm = GameContext::State()) gm->IsRevived = true;
                 engine::SceneManager::LoadSceneAsync("InGame");
             } else if (name == "GameOver") {
-                WriteResult();
+                state_ = State::Results;
             }
             break;
+        case State::Results:
         case State::Done:
             break;
     }
@@ -72,6 +91,7 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
 
 void AutoplayDirector::BeginSong() {
     state_ = State::Loading;
+    if (auto* profile = Ravlune::Components::Profile::Current()) gemsBefore_ = profile->Gem;
     if (!theme.empty()) {
         std::string path = CatalogueTemplate(theme);
         engine::Prefab prefab = path.empty() ? engine::Prefab{} : engine::Resources::LoadTemplate(path);
@@ -110,6 +130,9 @@ void AutoplayDirector::WriteResult() {
     j["progress"] = progress;
     j["gems"] = model ? model->CollectedGems() : 0;
     j["revived"] = revived_;
+    auto* profile = Ravlune::Components::Profile::Current();
+    j["gemsBefore"] = gemsBefore_;
+    j["gemsAfter"] = profile ? profile->Gem : gemsBefore_;
     j["lines"] = LineTiming::Samples().size();
     j["maxLineErrorMs"] = LineTiming::MaxAbsError() * 1000.0f;
     j["meanLineErrorMs"] = LineTiming::MeanAbsError() * 1000.0f;
@@ -122,6 +145,11 @@ void AutoplayDirector::WriteResult() {
     for (std::size_t i = 0; i < samples.size() && i < 5; ++i)
         worst.push_back({{"note", samples[i].index}, {"errorMs", samples[i].error * 1000.0f}});
     j["worstLines"] = worst;
+    RunRecord::Finished(engine::Time::FrameCount(), j["score"].get<int>(), j["lives"].get<int>(),
+                        j["gems"].get<int>(), progress);
+    // Every line arrival and hit of the run, hashed: equal on every build for the same seed.
+    j["runHash"] = RunRecord::Hash();
+    j["runEvents"] = RunRecord::Events();
     std::string text = j.dump(2) + "\n";
     engine::log::Info("Autoplay result: " + j.dump());
     if (!resultPath.empty()) engine::WriteFileAtomically(resultPath, text, nullptr, false);

@@ -1,10 +1,14 @@
 #pragma once
 // Plays one song of the database from start to result without a person: after start-up it makes
 // the song current (as the song list and loading screen do), opens the gameplay scene with the
-// built-in player, takes the revive once when offered, and writes the run's result as JSON.
+// built-in player, answers the revive offer, lets the real results screen count and save the
+// result into the profile, and then writes the run's result as JSON.
 #include <string>
 
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
+
+class GameplayController;
 
 class AutoplayDirector : public engine::Component {
     ENGINE_COMPONENT(AutoplayDirector)
@@ -16,6 +20,7 @@ public:
     std::string theme;       // when set, the stage shows this catalogue theme instead of the player's
     std::string screenshotPath;
     float screenshotAt = -1;  // seconds into the run; the picture is taken once, mid-song
+    float clearance = -1;     // when set, the built-in player keeps only this half-width free (gets hit)
 
     void Start() override;
     void Update() override;
@@ -28,7 +33,9 @@ private:
     void Fail(const std::string& message);
     void WriteResult();
 
-    enum class State { WaitingForStart, Loading, Playing, Done } state_ = State::WaitingForStart;
+    enum class State { WaitingForStart, Loading, Playing, Results, Done } state_ = State::WaitingForStart;
+    int gemsBefore_ = 0;  // the profile's balance when the song began
+    engine::Ref<GameplayController> controller_;
     bool revived_ = false;
     double startedAt_ = -1;  // game time when the run began
     bool shotTaken_ = false;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "audio/AudioController.h"
+#include "autoplay/RunRecord.h"
+#include "autoplay/SceneLookup.h"
 #include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "gameplay/BeatsController.h"
@@ -34,7 +36,7 @@ float LineTiming::MeanAbsError() {
 // Runs after the frame's physics steps, when line positions and the music position describe the same
 // moment; the crossing is interpolated between two frames.
 void LineTiming::LateUpdate() {
-    auto* beats = engine::World::FindObjectOfType<BeatsController>();
+    auto* beats = FindKept(beats_);
     auto* music = AudioController::CurrentMusic();
     if (!beats || !music || !music->IsPlaying()) {
         previous_.clear();
@@ -60,6 +62,7 @@ void LineTiming::LateUpdate() {
             float travel = (BeatsController::kSpawnHeight - beatY) / std::fabs(line->Velocity);
             float noteTime = line->TimeStamp + travel - off;
             samples_.push_back({line->Index, crossing - noteTime});
+            RunRecord::LineArrived(engine::Time::FrameCount(), line->Index, crossing);
         }
     }
     previous_ = std::move(now);

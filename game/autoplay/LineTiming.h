@@ -4,7 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
+
+class BeatsController;
 
 class LineTiming : public engine::Component {
     ENGINE_COMPONENT(LineTiming)
@@ -26,6 +29,7 @@ private:
         float y;
         float music;
     };
+    engine::Ref<BeatsController> beats_;
     std::unordered_map<engine::Handle, Track> previous_;
     static inline std::vector<Sample> samples_;
 };

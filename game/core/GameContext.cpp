@@ -97,6 +97,7 @@ void GameState::ResetReviveData() {
     Lives = 5;
     IsRevived = false;
     ScoreAchieved = 0;
+    GemsAchieved = 0;
     engine::log::Warning("RESET revive data");
 }
 

@@ -34,6 +34,7 @@ struct GameState {
     int Lives = 5;
     bool IsRevived = false;
     int ScoreAchieved = 0;
+    int GemsAchieved = 0;  // gems picked up before the death a revive continues from
     MessageBoxInfo MessageBox;
     MessageBoxResult MessageResult = MessageBoxResult::Cancel;
     std::function<void(MessageBoxResult)> OnResultReceived;

@@ -223,6 +223,9 @@ void GameplayController::OnPaused() {
     }
     auto* profile = Ravlune::Components::Profile::Current();
     if (IsGameOver || (profile && profile->IsFirstTime) || !IsGameStarted) return;
+    // Paused already this frame (the pause button and the back key together, or the back key and
+    // the application going to the background): its screen loads at the end of the frame, once.
+    if (engine::Time::TimeScale() <= 0) return;
     engine::log::Info("Paused");
     PlaySfx("fx-pause");
     engine::SceneManager::LoadSceneAsync("Pause", engine::LoadSceneMode::Additive);
@@ -298,7 +301,10 @@ void GameplayController::OnRevive() {
         auto* input = Input();
         gm->ModeSwitched = input && input->VerticalMovement;
         gm->Lives = GameContext::Run().SpeedScale > 1 ? 3 : 2;
-        if (auto* a = app(); a && a->model) gm->ScoreAchieved = a->model->Score();
+        if (auto* a = app(); a && a->model) {
+            gm->ScoreAchieved = a->model->Score();
+            gm->GemsAchieved = a->model->CollectedGems();
+        }
         gm->SongPosition = gm->TimeStamp;
     }
     IsGameOver = true;
@@ -373,6 +379,7 @@ engine::Routine GameplayController::BonusTime() {
 engine::Routine GameplayController::FinishLevel() {
     FirebaseManager::LogEvent_SongEnd(CurrentSongContext());
     IsGameOver = true;
+    if (auto* a = app(); a && a->view) a->view->OnSongCompleted();
     co_await engine::WaitForSeconds(1.0f);
     if (auto* input = Input()) input->Enabled = false;
     if (auto* p = Player.Get()) p->OnLevelCompleted();

@@ -13,8 +13,10 @@ void GameplayModel::OnEnable() {
     enabledOnce_ = true;
     auto* gm = GameContext::State();
     if (!gm) return;
-    // A revived run starts with the lives and score stored at the death; a fresh run with 5 and 0.
+    // A revived run starts with the lives, score and gems stored at the death; a fresh run with 5,
+    // 0 and 0. (The gems too: they reach the balance only at the results, and a revive must not
+    // take away what the player picked up before it.)
     Life = gm->Lives;
-    collectedGems_ = 0;
+    collectedGems_ = gm->GemsAchieved;
     score_ = gm->ScoreAchieved;
 }

@@ -4,6 +4,7 @@
 
 #include "core/GameContext.h"
 #include "engine/core/Resources.h"
+#include "gameplay/HudFade.h"
 #include "stage/anim/Animator.h"
 
 ENGINE_REGISTER_COMPONENT(EndlessAnnoucement)
@@ -46,6 +47,9 @@ void EndlessAnnoucement::OnEnable() {
     if (enabledOnce_) return;
     enabledOnce_ = true;
     endlessLevel_ = GetEndlessAnnouncement();
+    // The banner rests quietly with the current speed (a revived endless run shows it without an
+    // announcement); Announce is what draws the eye.
+    if (AnnouncementText) AnnouncementText->text = TextFor(endlessLevel_, Annoucements);
 }
 
 void EndlessAnnoucement::Announce() {
@@ -54,6 +58,7 @@ void EndlessAnnoucement::Announce() {
     endlessLevel_ = clamped;
     if (AnnouncementText) AnnouncementText->text = text;
     if (auto* anim = GetComponent<Animator>()) anim->SetTrigger("Announce");
+    if (auto* fade = GetComponent<HudFade>()) fade->Play();
 }
 
 // ---- messages -----------------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 // The game's command line: plays the game in a window (or headless), and offers the tools
 // subcommands that run the game's own code paths on a file.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ChartCommands.h"
 #include "DecodeCommand.h"
@@ -15,6 +17,9 @@
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Backend.h"
+#include "songs/download/ContentSettings.h"
+#include "songs/download/DownloadDataHelper.h"
+#include "songs/download/HttpTransfer.h"
 
 #ifndef RAVLUNE_RESOURCE_DIR
 #define RAVLUNE_RESOURCE_DIR "resources"
@@ -39,7 +44,7 @@ struct Options {
     bool autoplay = false;
     std::string song = "sg01-firstlight";
     std::string result;
-    std::string content;
+    std::string contentUrl;
     float speed = 0;
     std::string theme;
     float screenshotAt = -1;
@@ -113,15 +118,25 @@ int Play(const Options& o, const char* argv0) {
             director->screenshotAt = o.screenshotAt;
             director->screenshotPath = o.screenshot;
         }
-        director->contentDir = o.content.empty() ? c.resourceDir + "/../content" : o.content;
     }
     long long frames = o.frames;
     // A headless run always ends: a short look, or a whole song (20 minutes at most) with the autoplay.
     if (frames < 0 && c.headless) frames = o.autoplay ? 60LL * 60 * 20 : 600;
+    // A headless frame takes no real time, but a download does: while one is in progress the loop
+    // keeps to real time, and those frames do not count against the autoplay's bound (its
+    // time-out ends a stalled transfer).
+    const bool boundIsTheSong = o.frames < 0 && o.autoplay;
     for (long long i = 0; frames < 0 || i < frames; ++i) {
         if (!o.screenshot.empty() && o.screenshotAt < 0 && (frames < 0 ? false : i == frames - 1))
             engine::Engine::RequestScreenshot(o.screenshot);
+        const auto frameStart = std::chrono::steady_clock::now();
+        const bool downloading =
+            DownloadDataHelper::Instance && DownloadDataHelper::Instance->TransfersInProgress() > 0;
         if (!engine::Engine::RunFrame()) break;
+        if (c.headless && downloading) {
+            std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
+            if (boundIsTheSong) --i;
+        }
     }
     bool shotOk = o.screenshot.empty() || engine::Engine::LastScreenshotOk();
     int code = shotOk ? 0 : 1;
@@ -156,7 +171,10 @@ int main(int argc, char** argv) {
         app.add_flag("--autoplay", o.autoplay, "Let the built-in player play a song and report the result");
     app.add_option("--song", o.song, "The song the autoplay plays (a song id of the database)");
     app.add_option("--result", o.result, "Write the autoplay's result to this JSON file");
-    app.add_option("--content", o.content, "Where the autoplay takes downloadable songs from");
+    app.add_option(
+        "--content-url", o.contentUrl,
+        "The content server's base address for this run, e.g. http://127.0.0.1:8080/ (default: the "
+        "setting ContentBaseUrl)");
     app.add_option("--speed", o.speed,
                    "The autoplay plays at this speed scale (1 to 2.6), as endless mode would")
         ->check(CLI::Range(1.0f, 2.6f));
@@ -190,5 +208,14 @@ int main(int argc, char** argv) {
     if (*decode) return RunDecodeCommand(decodeFile, decodeWav);
     if (*chart) return RunChartCommand(chartFile, chartTab);
     if (*analyze) return RunAnalyzeCommand(analyzeFile);
+    if (!o.contentUrl.empty()) {
+        if (!download::HttpTransfer::IsFetchableUrl(o.contentUrl)) {
+            std::fprintf(
+                stderr,
+                "--content-url expects an http or https address, for example http://127.0.0.1:8080/\n");
+            return 2;
+        }
+        download::SetContentBaseUrlForThisRun(o.contentUrl);
+    }
     return Play(o, argv[0]);
 }

@@ -12,6 +12,8 @@
 #include "services/analytics/FirebaseManager.h"
 #include "songs/AudioManager.h"
 #include "songs/SongCache.h"
+#include "songs/download/ContentSettings.h"
+#include "songs/download/DownloadDataHelper.h"
 
 using ProfileComponent = Ravlune::Components::Profile;
 using ShopComponent = Ravlune::Components::ShopManager;
@@ -75,14 +77,25 @@ void AudioManager::DownloadCurrentSong() {
     ProfileComponent* profile = ProfileComponent::Current();
     engine::log::Warning("Download " + song->ID +
                          " first time: " + (profile && profile->IsFirstTime ? "true" : "false"));
-    // The files of a song fetched earlier are in the data folder; only those can be played, since
-    // this build has no downloader yet.
-    if (SongFilesPresent(song->AudioFileName())) {
-        metaData.LoadSong(
-            song->ID, *this, [this] { OnLoaded(); }, [this] { OnLoadAudioFailed(); });
-        return;
-    }
-    ShowSyncFailure();
+    engine::Ref<AudioManager> self(this);
+    const std::string id = song->ID;
+    auto loadAudio = [self, id] {
+        if (AudioManager* catalogue = self.Get())
+            catalogue->metaData.LoadSong(
+                id, *catalogue,
+                [self] {
+                    if (self) self->OnLoaded();
+                },
+                [self] {
+                    if (self) self->OnLoadAudioFailed();
+                });
+    };
+    DownloadDataHelper::Get()->FetchSong(
+        song->NameOnCloud, song->AudioFileName(), nullptr, loadAudio,
+        [self](std::string) {
+            if (self) self->ShowSyncFailure();
+        },
+        loadAudio, download::DownloadTimeoutSeconds(DownloadDataHelper::DefaultTimeout));
 }
 
 void AudioManager::ShowSyncFailure() {
@@ -104,7 +117,19 @@ void AudioManager::ShowSyncFailure() {
 
 void AudioManager::OnLoaded() { StartCoroutine(ReadyRoutine()); }
 
-void AudioManager::OnLoadAudioFailed() {}
+void AudioManager::OnLoadAudioFailed() {
+    // A cached file that does not decode is a damaged download: it is fetched once more, and if
+    // that does not help the player is told, instead of the start waiting for good.
+    std::shared_ptr<SongData> song = BackgroundSong();
+    if (song && !song->IsLocal() && !refetchedMenuSong_) {
+        refetchedMenuSong_ = true;
+        engine::log::Warning("The cached audio of " + song->ID + " does not decode; fetching it again");
+        ForgetCachedSong(song->AudioFileName());
+        DownloadCurrentSong();
+        return;
+    }
+    ShowSyncFailure();
+}
 
 engine::Routine AudioManager::ReadyRoutine() {
     co_await engine::WaitForSeconds(1.5f);

@@ -1,5 +1,7 @@
 #include "songs/SongCache.h"
 
+#include <filesystem>
+
 #include "chart/NoteGeneration.h"
 #include "engine/core/Resources.h"
 #include "songs/AudioFileRequest.h"
@@ -27,4 +29,17 @@ bool SongFilesPresent(const std::string& localName) {
     std::string resource = SongMetaData::ResourceNameFor(localName);
     return engine::Resources::IsSafeName(resource) &&
            !engine::Resources::Resolve(resource, {".mp3", ".wav", ".ogg", ".bin"}).empty();
+}
+
+void ForgetCachedSong(const std::string& localName) {
+    if (!SongStorage::IsPlainFileName(localName)) return;
+    const std::string chart =
+        localName.substr(0, localName.find('.')) + std::string(SongStorage::ExtensionLevelData);
+    std::error_code ec;
+    std::filesystem::remove(SongStorage::LocalPathRaw() + localName, ec);
+    std::filesystem::remove(SongStorage::LocalPathRaw() + chart, ec);
+}
+
+bool AudioCoversChart(double audioSeconds, double lastNoteSeconds) {
+    return audioSeconds + kAudioShortOfChartSeconds >= lastNoteSeconds;
 }

@@ -45,6 +45,12 @@ public:
     static std::shared_ptr<AudioFileRequest> GetAudioFromFile(const std::string& path,
                                                               const std::string& fileName);
 
+    // The content server's address of a song's audio (".mp3") or chart (".bin"): the primary tree
+    // when a light probe of it succeeds, else the mirror; "" when no content address is set.
+    // Blocks for at most the probe's short time-out.
+    static std::string GetSong(const std::string& name);
+    static std::string GetLevel(const std::string& name);
+
     // The last clip this object loaded.
     engine::audio::ClipPtr tempClip() const { return *last_; }
 

@@ -10,13 +10,13 @@
 #include <ostream>
 
 #include "ShippedSongs.h"
-#include "root/GameManager.h"
-#include "root/Persistent.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/Harness.h"
 #include "gameplay/BeatsController.h"
 #include "gameplay/GameplayController.h"
+#include "root/GameManager.h"
+#include "root/Persistent.h"
 #include "stage/obstacles/Block.h"
 #include "stage/obstacles/BlockKind.h"
 #include "stage/obstacles/GravityBlock.h"

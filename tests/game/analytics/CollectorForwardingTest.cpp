@@ -29,7 +29,11 @@ TEST(CollectorForwarding, SongEventsReachTheCollector) {
     });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!engine::testkit::WaitFor([&] { return server.is_running(); })) {
+        server.stop();
+        serving.join();
+        FAIL() << "the collector did not start";
+    }
 
     {
         engine::testkit::Harness h(Options());

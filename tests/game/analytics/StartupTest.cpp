@@ -11,6 +11,7 @@
 #include "engine/core/Settings.h"
 
 using namespace analytics_test;
+using engine::testkit::kWorkerDeadline;
 using Lumetra::Quillon::Core::Bootstrap;
 using Lumetra::Quillon::Core::DoOnMainThread;
 using Lumetra::Quillon::Core::FirebaseAnalyticsService;
@@ -35,9 +36,9 @@ TEST(Startup, TheCheckersResultReachesTheMainThroughTheQueue) {
         << "the status before the check";
     EXPECT_FALSE(checker->IsFinishedChecking());
     checker->Startup();
-    // Bounded wait for the worker to queue its answer; the main thread has not taken it yet.
-    for (int i = 0; i < 20000 && DoOnMainThread::PendingCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The worker queues its answer; the main thread has not taken it yet.
+    ASSERT_TRUE(engine::testkit::WaitFor([] { return DoOnMainThread::PendingCount() > 0; }))
+        << "the check's answer never reached the queue";
     ASSERT_EQ(DoOnMainThread::PendingCount(), 1u);
     EXPECT_FALSE(checker->IsFinishedChecking());
     h.Step();
@@ -53,7 +54,7 @@ TEST(Startup, AnalyticsSwitchesOnAfterASuccessfulCheckAndCountsEachStart) {
         auto* analytics = StartServices(h);
         ASSERT_NE(analytics, nullptr);
         EXPECT_TRUE(analytics->started);
-        EXPECT_TRUE(h.StepUntil([&] { return analytics->Enable(); }, 600));
+        ASSERT_TRUE(h.StepUntil([&] { return analytics->Enable(); }, kWorkerDeadline)) << "start " << start;
         h.Step();
         EXPECT_EQ(engine::Settings::GetInt("lum_open_session"), start);
     }
@@ -72,7 +73,7 @@ TEST(Startup, AFailedCheckLeavesAnalyticsOffForTheRun) {
 
     auto* analytics = StartServices(h);
     auto* checker = Bootstrap::GetService<GoogleServiceChecker>();
-    EXPECT_TRUE(h.StepUntil([&] { return checker->IsFinishedChecking(); }, 600));
+    ASSERT_TRUE(h.StepUntil([&] { return checker->IsFinishedChecking(); }, kWorkerDeadline));
     EXPECT_EQ(checker->DependencyStatus(), DependencyStatus::UnavailablePermission);
     EXPECT_TRUE(
         engine::log::CapturedContains("Could not resolve all Firebase dependencies: UnavailablePermission"));
@@ -92,7 +93,7 @@ TEST(Startup, TheRealFirstSceneStartsAnalytics) {
     h.Step();
     auto* analytics = Bootstrap::GetService<FirebaseAnalyticsService>();
     ASSERT_NE(analytics, nullptr);
-    EXPECT_TRUE(h.StepUntil([&] { return analytics->Enable(); }, 600));
+    ASSERT_TRUE(h.StepUntil([&] { return analytics->Enable(); }, kWorkerDeadline));
     h.Step();
     EXPECT_EQ(engine::Settings::GetInt("lum_open_session"), 1);
     EXPECT_EQ(Events(h.DataDir()).front()["event"], "fb_analytics_initialize");

@@ -139,7 +139,9 @@ TEST(BeatsController, ModifiersShapeTheGeneratedNotes) {
         EXPECT_GE(g[k].Speed, 4);
         EXPECT_LE(g[k].Speed, 6);
         EXPECT_EQ(g[k].ModifiedInto, Type::ZigZag);
-        if (k > 0) EXPECT_LE(std::abs(g[k].SpawnIndex - g[k - 1].SpawnIndex), 1);
+        if (k > 0) {
+            EXPECT_LE(std::abs(g[k].SpawnIndex - g[k - 1].SpawnIndex), 1);
+        }
         EXPECT_EQ(g[k].ShockLevel == Ravlune::Utils::ShockLevel::Hard, k == 10)
             << "step 0 marks only the first";
     }

@@ -49,16 +49,25 @@ TEST(RunRules, FiveHitsCostFiveLivesThenTheReviveIsOffered) {
     EXPECT_EQ(r.model->Life, 1) << "god mode";
     r.gm->GodMode = false;
     r.gm->TimeStamp = 21.5f;
+    r.model->SetCollectedGems(7);
     r.controller->OnDamaged(false);
     EXPECT_EQ(r.model->Life, 0);
     EXPECT_TRUE(r.controller->IsGameOver);
     EXPECT_EQ(r.gm->Lives, 2) << "a revive at speed 1 gives two lives";
     EXPECT_EQ(r.gm->ScoreAchieved, 12);
+    EXPECT_EQ(r.gm->GemsAchieved, 7) << "the gems picked up so far are kept for the revived run";
     EXPECT_FLOAT_EQ(r.gm->SongPosition, 21.5f) << "the music restarts at the checkpoint";
     r.controller->OnDamaged(false);
     EXPECT_EQ(r.gm->Lives, 2) << "hits after the death are ignored";
     h.Step();
     EXPECT_TRUE(SceneManager::GetSceneByName("Revive").isLoaded());
+
+    // The revived run's model starts with the score and the gems of the death.
+    auto* revived = World::CreateGameObject("Revived run")->AddComponent<GameplayModel>();
+    EXPECT_EQ(revived->Score(), 12);
+    EXPECT_EQ(revived->CollectedGems(), 7);
+    r.gm->ResetReviveData();
+    EXPECT_EQ(r.gm->GemsAchieved, 0);
 }
 
 TEST(RunRules, AnEndlessReviveGivesThreeLivesAndARevivedDeathEndsTheGame) {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "ChartWriter.h"
 #include "chart/NoteGeneration.h"
@@ -33,14 +32,9 @@ void WriteChart(const std::string& path, std::vector<std::uint32_t> beats, doubl
     ASSERT_TRUE(chartwriter::WriteChartFile(path, 480, {{0, bpm}}, {easy}, error)) << error;
 }
 
-// The analysis runs on a worker thread: step frames until it reports, up to a wall-clock deadline.
+// The analysis runs on a worker thread: step frames until it reports, with a wall-clock deadline.
 bool StepUntilDone(testkit::Harness& h, const bool& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        h.Step();
-        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done;
+    return h.StepUntil([&] { return done; }, testkit::kWorkerDeadline);
 }
 
 ContentReader* MakeReader() { return World::CreateGameObject("Loader")->AddComponent<ContentReader>(); }

@@ -78,7 +78,9 @@ TEST(ServiceContainer, OnePlatformGetsExactlyOneAttributionService) {
         int attribution = 0;
         for (auto& n : InjectedNames()) attribution += n.rfind("Appsflyer", 0) == 0;
         EXPECT_EQ(attribution, name ? 1 : 0) << static_cast<int>(platform);
-        if (name) EXPECT_NE(World::Find(name), nullptr);
+        if (name) {
+            EXPECT_NE(World::Find(name), nullptr);
+        }
         Bootstrap::Instance = nullptr;
     }
 }

@@ -88,7 +88,8 @@ TEST(Boot, ADownloadedSongPlaysFromTheDataFolder) {
     Returning(h.DataDir(), "sg04-bravo");
     CopyCachedBravo(h.DataDir());
     LoadRoot();
-    ASSERT_TRUE(h.StepUntil([] { return ActiveScene() == "Menu"; }, 400));
+    // The cached song is decoded on a worker before the menu opens.
+    ASSERT_TRUE(h.StepUntil([] { return ActiveScene() == "Menu"; }, engine::testkit::kWorkerDeadline));
     ASSERT_NE(Catalogue()->Song, nullptr);
     EXPECT_EQ(Catalogue()->Song->name, "song.mp3");
     EXPECT_NEAR(Catalogue()->Song->Length(), 3.0, 0.01);

@@ -17,6 +17,7 @@
 
 using namespace songs_test;
 using engine::testkit::Harness;
+using engine::testkit::kWorkerDeadline;
 
 namespace {
 struct Outcome {
@@ -104,7 +105,7 @@ TEST(ClipStorage, AFileOfTheDataFolderLoadsAsSongMp3) {
     Outcome o;
     storage.GetAudioClip(*Catalogue(), "bravo.mp3", o.OnLoaded(), o.OnFailed());
     EXPECT_FALSE(o.Ended()) << "the file is decoded in the background";
-    ASSERT_TRUE(h.StepUntil([&] { return o.Ended(); }, 600));
+    ASSERT_TRUE(h.StepUntil([&] { return o.Ended(); }, kWorkerDeadline));
     EXPECT_EQ(o.loaded, 1);
     ASSERT_NE(Catalogue()->Song, nullptr);
     EXPECT_EQ(Catalogue()->Song->name, "song.mp3");
@@ -124,7 +125,7 @@ TEST(ClipStorage, AMissingOrUnreadableFileFailsOnceAndKeepsThePreviousSong) {
         Catalogue()->Song = previous;
         Outcome o;
         SongStorage().GetAudioClip(*Catalogue(), name, o.OnLoaded(), o.OnFailed());
-        ASSERT_TRUE(h.StepUntil([&] { return o.Ended(); }, 600)) << name;
+        ASSERT_TRUE(h.StepUntil([&] { return o.Ended(); }, kWorkerDeadline)) << name;
         h.Step(10);
         EXPECT_EQ(o.failed, 1) << name;
         EXPECT_EQ(o.loaded, 0) << name;
@@ -188,7 +189,7 @@ TEST(ClipStorage, ThePlayersOwnFilesAreImportedByTheirRate) {
         Outcome o;
         storage.GetExternalAudioClip(*Catalogue(), importer, Fixtures() + "/import/" + c.file, o.OnLoaded(),
                                      o.OnFailedWithMessage());
-        ASSERT_TRUE(h.StepUntil([&] { return o.Ended(); }, 600)) << c.file;
+        ASSERT_TRUE(h.StepUntil([&] { return o.Ended(); }, kWorkerDeadline)) << c.file;
         h.Step(5);
         EXPECT_EQ(o.loaded + o.failed, 1) << c.file;
         if (c.accepted) {
@@ -236,7 +237,7 @@ TEST(ClipStorage, LoadsAreNotQueuedTheOneThatFinishesLastSetsTheSong) {
     md.LoadSong("sg04-bravo", *Catalogue(), slow.OnLoaded(), slow.OnFailed());
     md.LoadSong("sg01-firstlight", *Catalogue(), fast.OnLoaded(), fast.OnFailed());
     EXPECT_EQ(Catalogue()->Song->name, "alpha") << "the resource song is there at once";
-    ASSERT_TRUE(h.StepUntil([&] { return slow.Ended(); }, 600));
+    ASSERT_TRUE(h.StepUntil([&] { return slow.Ended(); }, kWorkerDeadline));
     EXPECT_EQ(slow.loaded, 1);
     EXPECT_EQ(Catalogue()->Song->name, "song.mp3") << "the later finish replaces it";
 }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
 #include "SongsTestSupport.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
 
@@ -77,4 +81,27 @@ TEST(ShippedContent, EveryEffectIdHasItsOwnSound) {
     ASSERT_NE(sfx, nullptr);
     for (const char* id : kEffectIds) sfx->Play(id);
     EXPECT_EQ(engine::Engine::Audio()->ActiveOneShots(), static_cast<int>(std::size(kEffectIds)));
+}
+
+// Every template the game ships loads: a wrong field, a bad reference or an unknown component in
+// any of them is found here, not in the middle of a run.
+TEST(ShippedContent, EveryTemplateLoads) {
+    engine::testkit::Harness h(Options(RAVLUNE_RESOURCE_DIR));
+    namespace fs = std::filesystem;
+    const fs::path root = RAVLUNE_RESOURCE_DIR;
+    int templates = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        fs::path rel = fs::relative(entry.path(), root);
+        if (*rel.begin() == "scenes") continue;
+        std::ifstream in(entry.path());
+        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        // Data files (service settings, catalogues) are not objects with components.
+        if (!j.is_object() || !(j.contains("components") || j.contains("children"))) continue;
+        std::string name = (rel.parent_path() / rel.stem()).generic_string();
+        std::string error;
+        EXPECT_TRUE(engine::Resources::LoadTemplate(name, &error)) << name << ": " << error;
+        ++templates;
+    }
+    EXPECT_GT(templates, 20);
 }

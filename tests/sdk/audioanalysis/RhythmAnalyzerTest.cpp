@@ -33,13 +33,15 @@ TEST(RhythmAnalyzer, WorkerFindsWhatTheWholeAnalysisFinds) {
     aa::RhythmAnalyzer analyzer;
     const auto data = analyzer.Analyze(StereoClip(mono), 5.0f);
     float lastProgress = 0.0f;
-    while (!analyzer.IsDone()) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!analyzer.IsDone() && std::chrono::steady_clock::now() < deadline) {
         const float p = analyzer.Progress();
         EXPECT_GE(p, lastProgress);
         EXPECT_LE(p, 1.0f);
         lastProgress = p;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    ASSERT_TRUE(analyzer.IsDone()) << "the worker did not finish within 60 s";
     EXPECT_FLOAT_EQ(analyzer.Progress(), 1.0f);
     const std::vector<aa::Onset> all = data->GetOnsets(0.0f, 20.0f);
     ASSERT_EQ(all.size(), expected.onsets.size());

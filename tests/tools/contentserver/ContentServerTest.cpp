@@ -279,8 +279,10 @@ TEST_F(ContentServerTest, StopReleasesAStalledTransfer) {
     RawReply reply;
     std::thread client(
         [&] { reply = RawGet(server->port(), "/Quenby/song.mp3", std::chrono::milliseconds(20000)); });
-    while (server->RequestCount("/Quenby/song.mp3") == 0)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server->RequestCount("/Quenby/song.mp3") == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(server->RequestCount("/Quenby/song.mp3"), 1) << "the request never reached the server";
     server->Stop();
     client.join();
     EXPECT_TRUE(reply.closedByServer);
