@@ -7,12 +7,8 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
-<<<<<<< HEAD
-// The names of TextAlign for UIText's field: without them here, "Left" would not be read.
-=======
 // The names of TextAlign: without them in sight the text field would read through the empty
 // default list, and an optimised build refuses "Left" and "Right" in scene files.
->>>>>>> main
 #include "engine/graphics/Renderer.h"
 
 namespace engine {
