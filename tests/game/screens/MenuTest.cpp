@@ -327,3 +327,20 @@ TEST(Menu, TheGemRewardWithoutAnAdGivesNothing) {
     EXPECT_EQ(Game::Player()->Gem, 13);
     EXPECT_EQ(SavedProfile(g.h.DataDir()).Gem, 13);
 }
+
+TEST(Menu, ATabletScreenListsTheSameSongsInTwoColumns) {
+    Game g({}, {}, {}, 768, 1024);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu IPad");
+    size_t shown = 0;
+    for (const auto& song : Game::Catalogue()->Songs) shown += song->Status != SongStates::Hidden;
+    EXPECT_EQ(Game::Items().size(), shown);
+    std::vector<engine::GameObject*> entries = Game::Entries();
+    ASSERT_GE(entries.size(), 3u);
+    auto at = [&](int i) {
+        return entries[static_cast<std::size_t>(i)]->GetComponent<engine::UIRect>()->PixelRect();
+    };
+    EXPECT_FLOAT_EQ(at(0).y, at(1).y) << "the own-songs entry and the first song share a row";
+    EXPECT_LT(at(0).x + at(0).w, at(1).x);
+    EXPECT_GT(at(2).y, at(0).y + at(0).h);
+    EXPECT_GE(at(0).h, 88) << "touch targets of at least 44 points";
+}
