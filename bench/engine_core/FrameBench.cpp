@@ -95,3 +95,47 @@ static void BM_DestroyAmongMany(benchmark::State& state) {
     for (auto _ : state) World::DestroyImmediate(World::CreateGameObject("bullet"));
 }
 BENCHMARK(BM_DestroyAmongMany)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// Bullets under one container: one child made and destroyed among N siblings, newest first
+// (Arg 0 = 0) or oldest first (Arg 0 = 1), the container's order kept.
+static void BM_DestroyChildAmongMany(benchmark::State& state) {
+    testkit::HarnessOptions o;
+    o.resourceDir = RAVLUNE_BENCH_RESOURCES;
+    o.audio = false;
+    testkit::Harness h(o);
+    GameObject* box = World::CreateGameObject("box");
+    for (int i = 0; i < state.range(0); ++i) World::CreateGameObject("o", &box->transform);
+    const bool oldestFirst = state.range(1) == 1;
+    for (auto _ : state) {
+        GameObject* made = World::CreateGameObject("bullet", &box->transform);
+        World::DestroyImmediate(oldestFirst ? box->transform.GetChild(0)->gameObject() : made);
+    }
+}
+BENCHMARK(BM_DestroyChildAmongMany)
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// A chain of N objects, each the child of the one before, switched off and on at the top: every
+// object's components are told, and each must know whether its object is active in the hierarchy.
+static void BM_ToggleDeepChain(benchmark::State& state) {
+    testkit::HarnessOptions o;
+    o.resourceDir = RAVLUNE_BENCH_RESOURCES;
+    o.audio = false;
+    testkit::Harness h(o);
+    GameObject* top = World::CreateGameObject("top");
+    Transform* at = &top->transform;
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject* go = World::CreateGameObject("link", at);
+        go->AddComponent<Mover>();
+        at = &go->transform;
+    }
+    for (auto _ : state) {
+        top->SetActive(false);
+        top->SetActive(true);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ToggleDeepChain)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);

@@ -7,13 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
 namespace engine::detail {
 
+// Game objects live in the block pool, like components (see BlockPool.h).
+struct PooledObjectDelete {
+    void operator()(GameObject* go) const noexcept {
+        go->~GameObject();
+        PoolFree(go, sizeof(GameObject));
+    }
+};
+using PooledObject = std::unique_ptr<GameObject, PooledObjectDelete>;
+
 struct ObjectSlot {
-    std::unique_ptr<GameObject> object;
+    PooledObject object;
     std::uint32_t generation = 0;
 };
 struct ComponentSlot {
@@ -57,6 +67,9 @@ struct Store {
     bool listsDirty = false;
     std::vector<Handle> startQueue;
     std::vector<PendingDestroy> pendingDestroys;
+    // Changes whenever an object's own active flag or its parent changes, or objects go: what a
+    // wake pass has learned about which objects are active in the hierarchy holds until then.
+    std::uint64_t hierarchyVersion = 0;
 
     SceneData& Scene(int id) { return scenes[static_cast<std::size_t>(id)]; }
     bool SceneLoaded(int id) const {
@@ -87,6 +100,8 @@ namespace engine::detail {
 // The one place outside the classes that touches their private state.
 struct Access {
     static void RefreshComponent(Component* c);
+    // The same, its object's active-in-hierarchy state being known already.
+    static void RefreshComponent(Component* c, bool objectActive);
     static void StopObjectRoutines(GameObject* go);
     static void DestroyObjectNow(GameObject* go);
     static void DestroyComponentNow(Component* c);
@@ -98,7 +113,27 @@ struct Access {
     static void AttachDormant(GameObject* go, Transform* parent) {
         RemoveRoot(go);
         go->transform.parent_ = parent->owner_->handle_;
-        parent->children_.push_back(go->handle_);
+        AppendChild(*parent, go);
+    }
+    static void AppendChild(Transform& parent, GameObject* child) {
+        child->transform.siblingHint_ = static_cast<int>(parent.children_.size());
+        parent.children_.push_back(child->handle_);
+        ++S().hierarchyVersion;
+    }
+    // Takes a child out of its parent's list, keeping the order of the others. The place it was
+    // put is tried first, then the front: children taken away newest first or oldest first (bullets
+    // under one container) are then found at once.
+    static void RemoveChild(Transform& parent, GameObject* child) {
+        auto& list = parent.children_;
+        const Handle h = child->handle_;
+        const auto hint = static_cast<std::size_t>(child->transform.siblingHint_);
+        child->transform.siblingHint_ = -1;
+        ++S().hierarchyVersion;
+        if (hint < list.size() && list[hint] == h) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(hint));
+            return;
+        }
+        if (auto it = std::find(list.begin(), list.end(), h); it != list.end()) list.erase(it);
     }
     // The scene's root list, in constant time (see SceneData).
     static void AddRoot(GameObject* go, int sceneId) {
@@ -110,7 +145,10 @@ struct Access {
     // Squeezes the gaps out of a root list (hierarchy order stays); slots are renumbered.
     static void CompactRoots(SceneData& scene);
     static int RootSlot(const GameObject* go) { return go->rootSlot_; }
-    static void SetActiveFlag(GameObject* go, bool v) { go->activeSelf_ = v; }
+    static void SetActiveFlag(GameObject* go, bool v) {
+        go->activeSelf_ = v;
+        ++S().hierarchyVersion;
+    }
     static void MarkDestroyQueued(GameObject* go) { go->destroyQueued_ = true; }
     static bool Live(const Component* c) { return c->live_; }
     static bool Started(const Component* c) { return c->started_; }

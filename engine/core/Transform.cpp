@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BlockPool.h"
 #include "Store.h"
 #include "engine/core/World.h"
 
@@ -124,15 +125,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vec3 worldPos = position();
     float worldRot = rotation();
     if (GameObject* old = detail::ResolveObject(parent_)) {
-        auto& ch = old->transform.children_;
-        ch.erase(std::remove(ch.begin(), ch.end(), self->handle()), ch.end());
+        detail::Access::RemoveChild(old->transform, self);
     } else {
         detail::Access::RemoveRoot(self);
     }
     if (newParent) {
         GameObject* p = newParent->gameObject();
         parent_ = p->handle();
-        newParent->children_.push_back(self->handle());
+        detail::Access::AppendChild(*newParent, self);
         if (p->sceneId() != self->sceneId() || p->IsTemplate() != self->IsTemplate()) {
             int sceneId = p->sceneId();
             bool tmpl = p->IsTemplate();
@@ -143,6 +143,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         }
     } else {
         parent_ = {};
+        ++detail::S().hierarchyVersion;
         detail::Access::AddRoot(self, self->sceneId());
     }
     if (worldPositionStays) {
@@ -155,6 +156,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 int Transform::GetSiblingIndex() const {
     if (Transform* p = parent()) {
         const auto& list = p->children_;
+        const auto hint = static_cast<std::size_t>(siblingHint_);
+        if (hint < list.size() && list[hint] == owner_->handle()) return static_cast<int>(hint);
         auto it = std::find(list.begin(), list.end(), owner_->handle());
         return it == list.end() ? 0 : static_cast<int>(it - list.begin());
     }
@@ -168,6 +171,7 @@ void Transform::SetSiblingIndex(int index) {
         list.erase(std::remove(list.begin(), list.end(), owner_->handle()), list.end());
         index = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + index, owner_->handle());
+        siblingHint_ = index;
         return;
     }
     auto& scene = detail::S().Scene(owner_->sceneId());
@@ -195,10 +199,14 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
+    ++detail::S().hierarchyVersion;
     World::RefreshTree(this);
 }
 
 // ---- Component ----------------------------------------------------------------------------------
+
+void* Component::operator new(std::size_t size) { return detail::PoolAllocate(size); }
+void Component::operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
 const std::string& Component::name() const { return owner_->name; }
 

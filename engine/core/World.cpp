@@ -56,7 +56,17 @@ namespace {
 
 std::uint32_t NextGeneration(std::uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
 
-Handle AllocateObject(std::unique_ptr<GameObject> go) {
+PooledObject MakeObject(std::string name) {
+    void* block = PoolAllocate(sizeof(GameObject));
+    try {
+        return PooledObject(new (block) GameObject(std::move(name)));
+    } catch (...) {
+        PoolFree(block, sizeof(GameObject));
+        throw;
+    }
+}
+
+Handle AllocateObject(PooledObject go) {
     auto& s = S();
     std::uint32_t index;
     if (!s.freeObjects.empty()) {
@@ -106,7 +116,7 @@ std::size_t World::ObjectCount() { return S().liveObjects; }
 GameObject* World::CreateDormant(std::string name, int sceneId, Transform* parent) {
     detail::EnsureBuiltinScenes();
     auto& s = S();
-    auto owned = std::make_unique<GameObject>(std::move(name));
+    detail::PooledObject owned = detail::MakeObject(std::move(name));
     GameObject* go = owned.get();
     go->handle_ = detail::AllocateObject(std::move(owned));
     go->transform.owner_ = go;
@@ -115,7 +125,7 @@ GameObject* World::CreateDormant(std::string name, int sceneId, Transform* paren
         go->sceneId_ = p->sceneId_;
         go->isTemplate_ = p->isTemplate_;
         go->transform.parent_ = p->handle_;
-        p->transform.children_.push_back(go->handle_);
+        detail::Access::AppendChild(p->transform, go);
     } else {
         if (sceneId < 0) sceneId = s.activeScene >= 0 ? s.activeScene : s.dontDestroyScene;
         go->sceneId_ = sceneId;
@@ -271,6 +281,7 @@ void Access::CopyActiveFlags(const GameObject* src, GameObject* dst) {
         auto [from, to] = open.back();
         open.pop_back();
         to->activeSelf_ = from->activeSelf_;
+        ++S().hierarchyVersion;
         const auto& a = from->transform.childHandles();
         const auto& b = to->transform.childHandles();
         for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -335,15 +346,15 @@ void Access::DestroyObjectNow(GameObject* go) {
     if (!go) return;
     // Detach the root from its parent or scene.
     if (GameObject* p = ResolveObject(go->transform.parent_)) {
-        auto& ch = p->transform.children_;
-        ch.erase(std::remove(ch.begin(), ch.end(), go->handle_), ch.end());
+        RemoveChild(p->transform, go);
     } else {
         RemoveRoot(go);
     }
+    ++s.hierarchyVersion;
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         auto& slot = s.objects[it->index];
         if (slot.generation != it->generation) continue;
-        std::unique_ptr<GameObject> dead = std::move(slot.object);
+        PooledObject dead = std::move(slot.object);
         slot.generation = NextGeneration(slot.generation);
         s.freeObjects.push_back(it->index);
         --s.liveObjects;
@@ -381,11 +392,15 @@ void Access::StopObjectRoutines(GameObject* go) {
 }
 
 void Access::RefreshComponent(Component* c) {
+    if (c->destroyed_) return;
+    RefreshComponent(c, c->owner_->activeInHierarchy());
+}
+
+void Access::RefreshComponent(Component* c, bool objectActive) {
     auto& s = S();
     if (c->destroyed_) return;
     GameObject* go = c->owner_;
-    bool active =
-        !go->isTemplate_ && !go->destroyQueued_ && go->activeInHierarchy() && s.SceneLoaded(go->sceneId_);
+    bool active = !go->isTemplate_ && !go->destroyQueued_ && objectActive && s.SceneLoaded(go->sceneId_);
     if (active && !c->awoken_) {
         c->awoken_ = true;
         const TypeInfo& t = c->Type();
@@ -423,21 +438,73 @@ void Access::RefreshComponent(Component* c) {
 
 void World::RefreshComponent(Component* c) { detail::Access::RefreshComponent(c); }
 
+namespace {
+// Refreshes each component of `o`, by handle, as a hook may add or remove components of the
+// object; `activeOf()` tells whether the object is active in the hierarchy at that moment.
+template <class ActiveOf>
+void RefreshComponentsOf(GameObject* o, ActiveOf activeOf) {
+    if (!activeOf()) detail::Access::StopObjectRoutines(o);
+    const auto& list = o->components();
+    const std::size_t n = list.size();
+    constexpr std::size_t kInline = 8;
+    Handle inlineHandles[kInline];
+    std::vector<Handle> many;
+    Handle* handles = inlineHandles;
+    if (n > kInline) {
+        many.resize(n);
+        handles = many.data();
+    }
+    for (std::size_t k = 0; k < n; ++k) handles[k] = list[k]->handle();
+    for (std::size_t k = 0; k < n; ++k)
+        if (Component* c = detail::ResolveComponent(handles[k]))
+            detail::Access::RefreshComponent(c, activeOf());
+}
+}  // namespace
+
 void World::RefreshTree(GameObject* root) {
-    std::vector<Handle> tree;
-    VisitTree(root, true, [&](GameObject* o) {
-        tree.push_back(o->handle());
-        return true;
-    });
-    for (Handle h : tree) {
-        GameObject* o = detail::ResolveObject(h);
+    if (root->transform.childHandles().empty()) {  // most objects: nothing to gather
+        RefreshComponentsOf(root, [root] { return root->activeInHierarchy(); });
+        return;
+    }
+    // The subtree in visiting order (the root first, depth-first, in child order), each with the
+    // place of its parent in it. Whether each object is active in the hierarchy is learned from
+    // its parent rather than by a walk up to the top for every object (deep trees), and holds as
+    // long as no hook has changed an active flag or a parent since.
+    struct Entry {
+        Handle object;
+        int parent;
+        bool active = false;
+        std::uint64_t knownAt = ~std::uint64_t{0};
+    };
+    std::vector<Entry> tree;
+    std::vector<Entry> open{{root->handle(), -1}};
+    while (!open.empty()) {
+        Entry e = open.back();
+        open.pop_back();
+        GameObject* o = detail::ResolveObject(e.object);
         if (!o) continue;
-        if (!o->activeInHierarchy()) detail::Access::StopObjectRoutines(o);
-        // By handle: a hook may add or remove components of this object.
-        std::vector<Handle> comps;
-        for (auto& c : o->components()) comps.push_back(c->handle());
-        for (Handle ch : comps)
-            if (Component* c = detail::ResolveComponent(ch)) detail::Access::RefreshComponent(c);
+        const int at = static_cast<int>(tree.size());
+        tree.push_back(e);
+        const auto& children = o->transform.childHandles();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) open.push_back({*it, at});
+    }
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        GameObject* o = detail::ResolveObject(tree[i].object);
+        if (!o) continue;
+        RefreshComponentsOf(o, [&, i, o] {
+            Entry& e = tree[i];
+            const std::uint64_t version = detail::S().hierarchyVersion;
+            if (e.knownAt == version) return e.active;
+            const Entry* p = e.parent >= 0 ? &tree[static_cast<std::size_t>(e.parent)] : nullptr;
+            if (!o->activeSelf())
+                e.active = false;
+            else if (p && p->knownAt == version && o->transform.parent_ == p->object)
+                e.active = p->active;
+            else
+                e.active = o->activeInHierarchy();
+            e.knownAt = version;
+            return e.active;
+        });
     }
 }
 

@@ -20,6 +20,7 @@
 #include "meta/components/ProfileComponent.h"
 #include "screens/SongLauncher.h"
 #include "screens/gameover/GameOverView.h"
+#include "screens/revive/ReviveUI.h"
 #include "services/analytics/EngineAnalytics.h"
 #include "stage/StageProfile.h"
 
@@ -43,6 +44,7 @@ void AutoplayDirector::Update() {
         return;
     }
     if (state_ != State::Playing) return;
+    if (reviveOffered_) AnswerRevive();
     auto* controller = FindKept(controller_);
     if (!controller || !controller->IsGameStarted) return;
     const double now = engine::Time::TimeSinceStart();
@@ -66,6 +68,9 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
         case State::Loading:
         case State::Playing:
             if (name == "InGame") {
+                if (reviveTaken_) revived_ = true;  // the gameplay scene again: the revive was taken
+                reviveOffered_ = reviveTaken_ = false;
+                adAskedAt_ = -1;
                 state_ = State::Playing;
                 if (speed > 0) GameContext::Run().SpeedScale = speed;
                 engine::GameObject* player = engine::World::CreateGameObject("Autoplay");
@@ -74,11 +79,7 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
                 player->AddComponent<LineTiming>();
                 player->AddComponent<RunWatch>();
             } else if (name == "Revive") {
-                if (revived_) break;
-                // Take the one revive, as a player with 50 gems would.
-                revived_ = true;
-                if (auto* gm = GameContext::State()) gm->IsRevived = true;
-                engine::SceneManager::LoadSceneAsync("InGame");
+                reviveOffered_ = true;
             } else if (name == "GameOver") {
                 state_ = State::Results;
             }
@@ -87,6 +88,41 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
         case State::Done:
             break;
     }
+}
+
+void AutoplayDirector::AnswerRevive() {
+    auto* screen = engine::World::FindObjectOfType<ReviveUI>();
+    if (!screen) return;
+    auto press = [](engine::UIButton* button) {
+        if (button && button->interactable && button->gameObject()->activeInHierarchy() && button->onClick) {
+            button->onClick();
+            return true;
+        }
+        return false;
+    };
+    auto* profile = Ravlune::Components::Profile::Current();
+    bool canPay = profile && profile->Gem >= ReviveUI::kRevivePrice;
+    const double now = engine::Time::UnscaledTime();
+    if (revive == "gems" && canPay) {
+        if (press(screen->PayButton.Get())) {
+            reviveOffered_ = false;
+            reviveTaken_ = true;
+        }
+        return;
+    }
+    if (revive == "ad" && adAskedAt_ < 0) {
+        if (press(screen->ContinueButton.Get())) {
+            adAskedAt_ = now;
+            reviveTaken_ = true;
+        }
+        return;
+    }
+    // Declining (or no ad came within a while, or too few gems): as a player would, once the
+    // countdown lets the decline button show.
+    if (revive == "ad" && now - adAskedAt_ < kAdPatienceSeconds) return;
+    if (screen->CancelBtn && screen->CancelBtn->activeInHierarchy() &&
+        press(screen->CancelBtn->GetComponent<engine::UIButton>()))
+        reviveOffered_ = false;
 }
 
 void AutoplayDirector::BeginSong() {

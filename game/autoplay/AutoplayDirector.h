@@ -21,6 +21,9 @@ public:
     std::string screenshotPath;
     float screenshotAt = -1;  // seconds into the run; the picture is taken once, mid-song
     float clearance = -1;     // when set, the built-in player keeps only this half-width free (gets hit)
+    // What it does on the revive screen, through the screen's own buttons: "gems" (50 gems, or
+    // the decline when the player has fewer), "ad" (a rewarded ad) or "decline" (after the countdown).
+    std::string revive = "decline";
 
     void Start() override;
     void Update() override;
@@ -37,6 +40,11 @@ private:
     int gemsBefore_ = 0;  // the profile's balance when the song began
     engine::Ref<GameplayController> controller_;
     bool revived_ = false;
+    bool reviveOffered_ = false;  // the revive screen is up and not yet answered
+    bool reviveTaken_ = false;    // gems paid or the ad asked for: the gameplay scene comes again
+    void AnswerRevive();
+    double adAskedAt_ = -1;  // real time when the revive's ad was asked for
+    static constexpr double kAdPatienceSeconds = 15;
     double startedAt_ = -1;  // game time when the run began
     bool shotTaken_ = false;
     bool finished_ = false;

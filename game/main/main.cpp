@@ -46,6 +46,7 @@ struct Options {
     std::string result;
     std::string contentUrl;
     float speed = 0;
+    std::string revive = "decline";
     std::string theme;
     float screenshotAt = -1;
 };
@@ -113,6 +114,7 @@ int Play(const Options& o, const char* argv0) {
         director->songId = o.song;
         director->resultPath = o.result;
         director->speed = o.speed;
+        director->revive = o.revive;
         director->theme = o.theme;
         if (o.screenshotAt >= 0) {
             director->screenshotAt = o.screenshotAt;
@@ -178,6 +180,10 @@ int main(int argc, char** argv) {
     app.add_option("--speed", o.speed,
                    "The autoplay plays at this speed scale (1 to 2.6), as endless mode would")
         ->check(CLI::Range(1.0f, 2.6f));
+    app.add_option("--revive", o.revive,
+                   "What the autoplay does on the revive screen: gems, ad or decline (default decline)")
+        ->check(CLI::IsMember({"gems", "ad", "decline"}))
+        ->needs(autoplayFlag);
     app.add_option("--theme", o.theme,
                    "The autoplay's stage shows this theme of the shop (e.g. tm04-paperdunes)")
         ->needs(autoplayFlag);

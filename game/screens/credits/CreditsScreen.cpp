@@ -5,6 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "meta/components/ProfileComponent.h"
+#include "services/notifications/AndroidNotificationManager.h"
+#include "services/notifications/NotificationCenter.h"
 
 ENGINE_REGISTER_COMPONENT(CreditsScreen)
 
@@ -18,6 +21,16 @@ void CreditsScreen::DeclareFields(engine::FieldList<CreditsScreen>& f) {
 
 void CreditsScreen::Awake() {
     if (Fade) Fade->alpha = FadeInTime > 0 ? 0.0f : 1.0f;
+    RegisterReminders();
+}
+
+void CreditsScreen::RegisterReminders() {
+    // The credits follow a new player's first game, while the profile still says so.
+    auto* profile = Ravlune::Components::Profile::Current();
+    auto* center = NotificationCenter::Instance;
+    if (!profile || !profile->IsFirstTime || !center || !center->Android) return;
+    center->Android->Register("day1");
+    center->Android->Register("day3");
 }
 
 void CreditsScreen::Update() {

@@ -1,7 +1,8 @@
 #pragma once
 // The credits after a new player's first game. The column of names fades in and rolls up the
 // screen while the results are on their way; once the results screen is loaded the credits close
-// their own scene, so no part of them stays behind (or over) the results.
+// their own scene, so no part of them stays behind (or over) the results. Opening them schedules
+// the day-1 and day-3 reminders.
 #include <string>
 
 #include "engine/core/World.h"
@@ -22,6 +23,9 @@ public:
     bool Closing() const { return closing_; }
 
 private:
+    // Schedules the reminders that bring a new player back after a day and after three.
+    void RegisterReminders();
+
     float shownFor_ = 0;
     bool closing_ = false;
 };

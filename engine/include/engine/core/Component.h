@@ -2,6 +2,8 @@
 // Component: behaviour attached to a game object. The loop calls the hooks in this order:
 // Awake (when the object first becomes active), OnEnable, Start (before its first update),
 // FixedUpdate (each physics step), Update (each frame), LateUpdate, OnDisable, OnDestroy.
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,16 @@ class Component {
 public:
     virtual ~Component() = default;
     virtual const TypeInfo& Type() const = 0;
+
+    // Components come from the engine's block pool (see World), so that those made together lie
+    // together; the destructor is virtual, so the size freed is always the size made.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // Over-aligned components come from the general heap.
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
+        ::operator delete(p, size, a);
+    }
 
     GameObject* gameObject() const { return owner_; }
     Transform& transform() const;

@@ -56,6 +56,9 @@ private:
     friend class GameObject;
     friend struct detail::Access;
     Transform* ResolveParent() const;
+    // Where it was put in its parent's list: removal looks there first. Declared here, it fills
+    // the gap after localScale, so what the per-step passes read stays within 48 bytes.
+    int siblingHint_ = -1;
     GameObject* owner_ = nullptr;
     Handle parent_{};
     std::vector<Handle> children_;
