@@ -12,6 +12,7 @@ void Camera::DeclareFields(FieldList<Camera>& f) {
     f.Add("orthographicSize", &Camera::orthographicSize)
         .Add("backgroundColor", &Camera::backgroundColor)
         .Add("clearBackground", &Camera::clearBackground)
+        .Add("drawWorld", &Camera::drawWorld)
         .Add("depth", &Camera::depth);
 }
 

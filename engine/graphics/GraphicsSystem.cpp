@@ -1,6 +1,8 @@
 #include "engine/graphics/GraphicsSystem.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
@@ -31,6 +33,59 @@ RectF Pressed(RectF r, UIButton* b) {
     return {r.x + r.w * (1 - s) / 2, r.y + r.h * (1 - s) / 2, r.w * s, r.h * s};
 }
 
+bool Overlaps(RectF a, RectF b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+RectF Intersect(RectF a, RectF b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// Visits the active interface objects below `go` in drawing order. A scrolling list limits its
+// subtree to its viewport: the painter's clip is set for it, a point outside it reaches nothing
+// below it, and entries of its content wholly outside it are passed over with their children.
+void VisitInterface(GameObject* go, std::optional<RectF> clip,
+                    const std::function<void(GameObject*, UIRect*)>& visit, Painter* painter,
+                    std::optional<Vec2> point = std::nullopt) {
+    if (!go || !go->activeSelf()) return;
+    UIRect* rect = go->GetComponent<UIRect>();
+    if (rect) visit(go, rect);
+    std::optional<RectF> inner = clip;
+    UIRect* listContent = nullptr;
+    bool clipped = false;
+    if (auto* list = go->GetComponent<UIScrollList>(); list && rect && list->isActiveAndEnabled()) {
+        RectF view = rect->PixelRect();
+        inner = clip ? Intersect(*clip, view) : view;
+        if (point && !inner->Contains(*point)) return;
+        listContent = list->content.Get();
+        clipped = true;
+        if (painter) painter->SetClip(inner);
+    }
+    Transform& t = go->transform;
+    for (int i = 0; i < t.childCount(); ++i) {
+        Transform* child = t.GetChild(i);
+        if (!child) continue;
+        GameObject* c = child->gameObject();
+        if (listContent && c == listContent->gameObject()) {
+            // The entries of the list: only those that show are visited.
+            if (!c->activeSelf()) continue;
+            visit(c, listContent);
+            for (int k = 0; k < c->transform.childCount(); ++k) {
+                Transform* e = c->transform.GetChild(k);
+                GameObject* entry = e ? e->gameObject() : nullptr;
+                auto* er = entry ? entry->GetComponent<UIRect>() : nullptr;
+                if (!entry || (er && !Overlaps(er->PixelRect(), *inner))) continue;
+                VisitInterface(entry, inner, visit, painter, point);
+            }
+            continue;
+        }
+        VisitInterface(c, inner, visit, painter, point);
+    }
+    if (painter && clipped) painter->SetClip(clip);
+}
+
 }  // namespace
 
 GraphicsSystem& GraphicsSystem::Install() {
@@ -39,7 +94,8 @@ GraphicsSystem& GraphicsSystem::Install() {
          {&Camera::StaticType(), &ShapeRenderer::StaticType(), &SpriteRenderer::StaticType(),
           &LineRenderer::StaticType(), &TextMesh::StaticType(), &GradientBackground::StaticType(),
           &Canvas::StaticType(), &CanvasGroup::StaticType(), &UIRect::StaticType(), &UIImage::StaticType(),
-          &UIText::StaticType(), &UIButton::StaticType()})
+          &UIText::StaticType(), &UIButton::StaticType(), &UIToggle::StaticType(),
+          &UIScrollList::StaticType()})
         TypeRegistry::Register(t);
     GraphicsSystem& system = Context::Part<GraphicsSystem>();
     Engine::AddSystem(&system);
@@ -52,7 +108,7 @@ void GraphicsSystem::Draw(Painter& painter) {
         painter.Clear(cam->backgroundColor);
     else
         painter.Clear(Color::Black());
-    if (cam) {
+    if (cam && cam->drawWorld) {
         std::vector<Renderer*> renderers;
         for (Renderer* r : World::FindObjectsOfType<Renderer>())
             if (r->isActiveAndEnabled()) renderers.push_back(r);
@@ -61,33 +117,33 @@ void GraphicsSystem::Draw(Painter& painter) {
         DrawContext ctx{painter, *cam, 1};
         for (Renderer* r : renderers) r->Draw(ctx);
     }
-    for (Canvas* cv : SortedCanvases()) {
-        World::VisitTree(cv->gameObject(), false, [&](GameObject* go) {
-            auto* rect = go->GetComponent<UIRect>();
-            if (!rect) return true;
-            float alpha = rect->GroupAlpha();
-            if (alpha <= 0.001f) return true;
-            RectF r = Pressed(rect->PixelRect(), go->GetComponent<UIButton>());
-            for (auto& c : go->components())
-                if (auto* g = dynamic_cast<UIGraphic*>(c.get()); g && g->isActiveAndEnabled())
-                    g->DrawUI(painter, r, alpha);
-            return true;
-        });
-    }
+    for (Canvas* cv : SortedCanvases())
+        VisitInterface(
+            cv->gameObject(), std::nullopt,
+            [&](GameObject* go, UIRect* rect) {
+                float alpha = rect->GroupAlpha();
+                if (alpha <= 0.001f) return;
+                RectF r = Pressed(rect->PixelRect(), go->GetComponent<UIButton>());
+                for (auto& c : go->components())
+                    if (auto* g = dynamic_cast<UIGraphic*>(c.get()); g && g->isActiveAndEnabled())
+                        g->DrawUI(painter, r, alpha);
+            },
+            &painter);
+    painter.SetClip(std::nullopt);
 }
 
 UIButton* GraphicsSystem::ButtonAt(Vec2 pixel) const {
     UIButton* hit = nullptr;
-    for (Canvas* cv : SortedCanvases()) {
-        World::VisitTree(cv->gameObject(), false, [&](GameObject* go) {
-            auto* rect = go->GetComponent<UIRect>();
-            if (!rect || !rect->PixelRect().Contains(pixel)) return true;
-            if (auto* b = go->GetComponent<UIButton>();
-                b && b->isActiveAndEnabled() && b->interactable && rect->Interactable())
-                hit = b;  // later in draw order is on top
-            return true;
-        });
-    }
+    for (Canvas* cv : SortedCanvases())
+        VisitInterface(
+            cv->gameObject(), std::nullopt,
+            [&](GameObject* go, UIRect* rect) {
+                if (!rect->PixelRect().Contains(pixel)) return;
+                if (auto* b = go->GetComponent<UIButton>();
+                    b && b->isActiveAndEnabled() && b->interactable && rect->Interactable())
+                    hit = b;  // later in draw order is on top
+            },
+            nullptr, pixel);
     return hit;
 }
 

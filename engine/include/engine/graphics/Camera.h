@@ -11,6 +11,9 @@ public:
     float orthographicSize = 5;  // half the visible height, world units
     Color backgroundColor{0.02f, 0.02f, 0.06f, 1};
     bool clearBackground = true;
+    // Off for a screen whose interface covers the whole view: the world's renderers (a persistent
+    // stage theme, say) are then not drawn behind it.
+    bool drawWorld = true;
     int depth = 0;  // the lowest-depth enabled camera is the main one
 
     static void DeclareFields(FieldList<Camera>& f);

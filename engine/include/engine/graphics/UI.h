@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/render/Painter.h"
 
 namespace engine {
@@ -101,6 +103,57 @@ public:
 
 private:
     bool pressed_ = false;
+};
+
+// A two-state switch: a button whose click flips `isOn`. `graphic` (the check mark) is shown
+// while it is on; onValueChanged is set by code and hears every change made by a click or SetIsOn.
+class UIToggle : public Component {
+    ENGINE_COMPONENT(UIToggle)
+public:
+    bool isOn = false;
+    Ref<GameObject> graphic;  // optional
+    std::function<void(bool)> onValueChanged;
+    static void DeclareFields(FieldList<UIToggle>& f);
+    void Awake() override;
+    void SetIsOn(bool value);               // tells onValueChanged when the value changes
+    void SetIsOnWithoutNotify(bool value);  // only shows it
+
+private:
+    void Show();
+};
+
+// A scrolling vertical list on a viewport rectangle: the active children of `content` are stacked
+// from the top in `columns` columns, each as tall as its own sizeDelta.y, and the list is dragged
+// up and down by the pointer. Drawing and taps are limited to the viewport, and entries wholly
+// outside it are not drawn. A drag longer than `dragThreshold` pixels cancels the press it began
+// with, so scrolling never clicks an entry.
+class UIScrollList : public Component {
+    ENGINE_COMPONENT(UIScrollList)
+public:
+    Ref<UIRect> content;
+    int columns = 1;
+    float spacing = 0;         // reference units between entries (and between columns)
+    float paddingTop = 0;      // reference units above the first row
+    float paddingBottom = 0;   // and below the last one
+    float dragThreshold = 12;  // pixels
+    float scrollPosition = 0;  // reference units scrolled down from the top
+    static void DeclareFields(FieldList<UIScrollList>& f);
+
+    void Update() override;
+    void LateUpdate() override { Layout(); }
+
+    // Places the entries now (it also runs each frame after the updates).
+    void Layout();
+    // Reference units: the height of all rows with the padding, and how far the list can scroll.
+    float ContentHeight() const { return contentHeight_; }
+    float MaxScroll() const;
+    void ScrollTo(float position);  // clamped to [0, MaxScroll]
+    bool IsDragging() const { return dragging_; }
+
+private:
+    float contentHeight_ = 0;
+    bool tracking_ = false, dragging_ = false;
+    float pressY_ = 0, pressScroll_ = 0;
 };
 
 template <>
