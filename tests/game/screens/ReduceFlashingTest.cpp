@@ -9,6 +9,7 @@
 #include "meta/settings/PlayerComfort.h"
 #include "stage/anim/Animator.h"
 #include "stage/background/BackgroundController.h"
+#include "stage/background/ResourcesManager.h"
 #include "stage/effects/CameraShock.h"
 
 using settings_test::World;
@@ -99,4 +100,27 @@ TEST(ReduceFlashing, PaletteChangesShareTheCap) {
     const int before = bg->currIndex;
     bg->ChangePalette();
     EXPECT_NE(bg->currIndex, before) << "with reduced flashing off the change is immediate";
+}
+
+TEST(ReduceFlashing, TheFlashShapesStopSwapping) {
+    struct Case {
+        bool reduce;
+        int swaps;  // over 11 seconds of 5-second turns
+    } cases[] = {{false, 2}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reduce);
+        World w;
+        GameContext::State()->AutoShape = true;
+        Ravlune::Comfort::SetReduceFlashing(c.reduce);
+        auto* go = engine::World::CreateGameObject("Shapes");
+        auto* shapes = go->AddComponent<ResourcesManager>();
+        shapes->flashShapes = {"Textures/ShapeA", "Textures/ShapeB"};
+        int swaps = 0, last = shapes->CurrentShapeIndex;
+        for (int frame = 0; frame < 11 * 60; ++frame) {
+            w.h->Step();
+            if (shapes->CurrentShapeIndex != last) ++swaps;
+            last = shapes->CurrentShapeIndex;
+        }
+        EXPECT_EQ(swaps, c.swaps);
+    }
 }
