@@ -110,18 +110,23 @@ TEST(Calibration, TapsFortyMillisecondsLateStoreFortyAndSurviveARestart) {
     EXPECT_NEAR(Ravlune::Comfort::AudioOffsetMs(), 40, 2) << "the offset is read back after a restart";
 }
 
-TEST(Calibration, KeyTapsAreTimedAtTheFrameTheyArrive) {
+TEST(Calibration, KeyAndClickTapsAreTimedAtTheFrameTheyArrive) {
     World w;
     CalibrationUI* ui = StartCalibration(w);
     ASSERT_NE(ui, nullptr);
     for (int beat = 0; beat < OffsetCalibration::kBeats; ++beat) {
         NextClick(w, ui);
         w.h->Step(2);
-        w.h->Key(beat % 2 ? SDLK_SPACE : SDLK_RETURN);
-        w.h->Step();  // the key is seen in this frame: three frames after the click
+        if (beat % 3 == 2)
+            w.h->PointerDown({270, 300});  // a click away from the buttons
+        else
+            w.h->Key(beat % 3 ? SDLK_SPACE : SDLK_RETURN);
+        w.h->Step();  // the tap is seen in this frame: three frames after the click
+        if (beat % 3 == 2) w.h->PointerUp({270, 300});
     }
     ASSERT_TRUE(w.h->StepUntil([&] { return Finished(ui); }, 120));
     ASSERT_TRUE(ui->MeasuredMs().has_value());
+    EXPECT_EQ(ui->Measurement().MatchedTaps(), OffsetCalibration::kBeats) << "every key and click counted";
     EXPECT_NEAR(*ui->MeasuredMs(), 50, 1);
 }
 

@@ -89,9 +89,10 @@ void CalibrationUI::Update() {
         pulse_ = std::max(0.0f, pulse_ - engine::Time::UnscaledDeltaTime() * 5);
     }
     if (phase_ != Phase::Running) return;
-    const bool tapped = engine::Input::GetKeyDown(engine::KeyCode::Space) ||
-                        engine::Input::GetKeyDown(engine::KeyCode::Return) ||
-                        engine::Input::GetMouseButtonDown(0);
+    bool tapped = engine::Input::GetKeyDown(engine::KeyCode::Space) ||
+                  engine::Input::GetKeyDown(engine::KeyCode::Return) || engine::Input::GetMouseButtonDown(0);
+    for (const engine::Touch& t : engine::Input::touches())
+        tapped = tapped || t.phase == engine::TouchPhase::Began;
     if (tapped) TapAt(engine::Time::UnscaledTime());
 }
 
