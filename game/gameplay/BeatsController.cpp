@@ -12,6 +12,7 @@
 #include "engine/graphics/UI.h"
 #include "gameplay/GameplayController.h"
 #include "level/ContentReader.h"
+#include "meta/settings/PlayerComfort.h"
 #include "stage/player/InputHandler.h"
 #include "stage/spawn/SpawnerController.h"
 
@@ -186,7 +187,9 @@ void BeatsController::GenerateNotes(std::size_t levelNoteCount) {
 
 void BeatsController::Play() {
     auto* gm = GameContext::State();
-    timer_ = gm ? gm->TimeStamp : 0.0f;
+    // The audio offset holds the clock back by the output's delay (real time, so times the speed).
+    timer_ =
+        (gm ? gm->TimeStamp : 0.0f) - Ravlune::Comfort::AudioOffsetSeconds() * GameContext::Run().SpeedScale;
     routine_ = StartCoroutine(AutoGetLevelData ? AutomatedRelease() : TimelineRelease());
 }
 

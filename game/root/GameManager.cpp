@@ -7,6 +7,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "meta/settings/AutoChooseQuality.h"
+#include "meta/settings/StoredSettings.h"
 #include "songs/AudioManager.h"
 
 using QualityLevel = Ravlune::Utils::Quality;
@@ -58,20 +59,9 @@ void GameManager::LoadSetting() {
     }
 }
 
-void GameManager::SaveSetting() {
-    engine::Settings::SetInt("Sound", SoundOn ? 1 : 0);
-    engine::Settings::SetInt("Vibration", VibrationOn ? 1 : 0);
-    engine::Settings::SetString("Quality", std::string(Ravlune::Utils::QualityName(Quality)));
-    engine::Settings::Save();
-}
+void GameManager::SaveSetting() { Ravlune::Settings::SaveGameSettings(*this); }
 
-void GameManager::SetQuality(QualityLevel quality) {
-    if (quality == QualityLevel::Medium || quality == QualityLevel::High)
-        engine::Platform::SetQualityLevel(2, true);
-    else if (quality == QualityLevel::Low)
-        engine::Platform::SetQualityLevel(0, false);
-    Quality = quality;
-}
+void GameManager::SetQuality(QualityLevel quality) { Ravlune::Settings::ApplyQuality(*this, quality); }
 
 void GameManager::BackupData() {
     GameState::BackupData();

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
-#include "engine/core/Platform.h"
+#include "meta/settings/GraphicsMemory.h"
 
 using Ravlune::Utils::Quality;
 
@@ -14,7 +14,7 @@ Quality AutoChooseQuality::ForMemory(int mb) {
 }
 
 Quality AutoChooseQuality::Operate() {
-    int mb = engine::Platform::GraphicsMemorySize();
+    int mb = Ravlune::Graphics::GraphicsMemoryMegabytes();
     Quality q = ForMemory(mb);
     engine::log::Info(
         fmt::format("This device has {0} graphics memory -> {1}", mb, Ravlune::Utils::QualityName(q)));

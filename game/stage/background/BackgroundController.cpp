@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "meta/settings/FlashLimiter.h"
 #include "stage/background/BackgroundLayerMover.h"
 
 ENGINE_REGISTER_COMPONENT(BackgroundController)
@@ -66,6 +67,7 @@ void BackgroundController::ChangePalette(const Ravlune::Utils::Palette& palette)
 }
 
 void BackgroundController::ChangePalette() {
+    if (!Ravlune::Comfort::AllowScreenFlash()) return;  // reduced flashing caps screen changes
     const int count = static_cast<int>(ColorPalette.size());
     if (count < 2) return;
     const int previous = currIndex;

@@ -3,6 +3,7 @@
 #include "core/GameContext.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "meta/settings/PlayerComfort.h"
 
 ENGINE_REGISTER_COMPONENT(ResourcesManager)
 
@@ -35,6 +36,7 @@ engine::Routine ResourcesManager::Alternate() {
     if (!gm || !gm->AutoShape) co_return;
     for (;;) {
         co_await engine::WaitForSeconds(kAlternateSeconds);
-        CurrentShapeIndex = (CurrentShapeIndex + 1) % 2;
+        // Reduced flashing keeps one shape instead of swapping them.
+        if (!Ravlune::Comfort::ReduceFlashing()) CurrentShapeIndex = (CurrentShapeIndex + 1) % 2;
     }
 }

@@ -6,6 +6,8 @@
 #include "core/GameContext.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "meta/settings/FlashLimiter.h"
+#include "meta/settings/PlayerComfort.h"
 #include "stage/Stage.h"
 #include "stage/anim/Animator.h"
 
@@ -42,9 +44,14 @@ engine::Routine CameraShock::Relax() {
 }
 
 void CameraShock::Shock(float shockLevel) {
-    if (auto* fog = FogLayer()) fog->SetTrigger("Shock");
+    // Reduced flashing: the fog's shock counts against the cap on screen changes, the zoom is
+    // smaller and the white side flashes stay off.
+    const bool reduce = Ravlune::Comfort::ReduceFlashing();
+    if (auto* fog = FogLayer(); fog && Ravlune::Comfort::AllowScreenFlash()) fog->SetTrigger("Shock");
     if (std::fabs(shockLevel - 2.0f) < 0.0001f) return;
-    if (auto* c = cam.Get(); c && ready_) c->orthographicSize = orthoSize - shockLevel * kZoomPerLevel;
+    const float zoom = shockLevel * kZoomPerLevel * (reduce ? kReducedZoomShare : 1.0f);
+    if (auto* c = cam.Get(); c && ready_) c->orthographicSize = orthoSize - zoom;
+    if (reduce) return;
     for (auto& f : camShockFlash)
         if (auto* go = f.Get())
             if (auto* a = go->GetComponent<Animator>()) a->SetTrigger("Shock");

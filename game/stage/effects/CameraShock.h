@@ -12,6 +12,7 @@ class CameraShock : public engine::Component {
 public:
     static constexpr float kZoomPerLevel = 0.2f;
     static constexpr float kRelaxRate = 4.0f;
+    static constexpr float kReducedZoomShare = 0.25f;  // of the zoom, with reduced flashing
 
     engine::Ref<engine::Camera> cam;
     float orthoSize = 0;
