@@ -11,10 +11,13 @@
 #include "../stage/StageWorld.h"
 #include "core/GameContext.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
 #include "gameplay/BeatsController2.h"
+#include "gameplay/GameplayController.h"
 #include "meta/components/ProfileComponent.h"
 #include "stage/bullets/Bullet.h"
 #include "stage/bullets/BulletSpawner.h"
+#include "stage/rehearsal/RehearsalTimeline.h"
 #include "stage/spawn/Note2.h"
 
 namespace {
@@ -199,6 +202,33 @@ TEST_F(SecondTimeline, TheEndlessRestartBeginsAtTheFirstNoteWithTheHintAgain) {
     EXPECT_NEAR(s->Timer(), (4 - 2 - 2) * 0.5f, kStep + 1e-4f);
     ASSERT_TRUE(StepUntil(*w, [&] { return s->CurrentIndex() > 0; }));
     EXPECT_NEAR(s->Timer(), (4 - 2) * 0.5f, kStep + 1e-4f) << "note 0 again, on its time";
+}
+
+// The gameplay scene of a song finds the song's second timeline by name, shows the
+// advanced-tutorial hint until the run starts, and plays the timeline with the run.
+TEST(SecondTimelineLookUp, ASongWithATemplateGetsItsSchedulerAndTheHint) {
+    struct Case {
+        const char* song;
+        bool second;
+    } cases[] = {{"Song01", true}, {"Song02", false}};
+    for (const Case& c : cases) {
+        StageWorld w({.scene = ""});
+        w.game()->TargetSceneName = c.song;
+        ASSERT_EQ(engine::SceneManager::LoadSceneNow("InGame"), "");
+        for (auto* r : engine::World::FindObjectsOfType<RehearsalTimeline>()) r->SetEnabled(false);
+        w.Step(1);
+        GameplayController* g = w.controller();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(static_cast<bool>(g->BeatsController2), c.second) << c.song;
+        EXPECT_EQ(engine::World::Find("advancedTutorial") != nullptr, c.second) << c.song;
+        if (!c.second) continue;
+        EXPECT_GT(g->BeatsController2->Timeline().size(), 10u);
+        w.EnableInput();
+        g->StartGame();
+        w.Step(3);
+        EXPECT_EQ(engine::World::Find("advancedTutorial"), nullptr) << "gone when the run starts";
+        EXPECT_GT(g->BeatsController2->Timer(), 0) << "its clock runs with the run";
+    }
 }
 
 }  // namespace
