@@ -210,7 +210,7 @@ TEST(SecondTimelineLookUp, ASongWithATemplateGetsItsSchedulerAndTheHint) {
     struct Case {
         const char* song;
         bool second;
-    } cases[] = {{"Song01", true}, {"Song02", false}};
+    } cases[] = {{"Song05", true}, {"Song02", false}};
     for (const Case& c : cases) {
         StageWorld w({.scene = ""});
         w.game()->TargetSceneName = c.song;
