@@ -15,6 +15,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/input/Input.h"
 #include "gameplay/BeatsController.h"
+#include "gameplay/BeatsController2.h"
 #include "gameplay/GameplayModel.h"
 #include "gameplay/GameplayView.h"
 #include "level/ContentReader.h"
@@ -65,6 +66,7 @@ void GameplayController::Awake() {
     Stage::AttachRun(*this);  // the stage reports to this run from now on
     if (!BeatsController) BeatsController = GetComponentInChildren<::BeatsController>(true);
     if (BeatsController) BeatsController->UseLevel(GameContext::Get<ContentReader>());
+    if (!BeatsController2) BeatsController2 = GetComponentInChildren<::BeatsController2>(true);
     if (!SpawnerController) SpawnerController = GetComponentInChildren<::SpawnerController>(true);
     if (!SpawnerController) SpawnerController = engine::World::FindObjectOfType<::SpawnerController>();
     if (!Player) Player = engine::World::FindObjectOfType<Ravlune::Player::PrimaryControl>();
@@ -90,6 +92,22 @@ void GameplayController::Awake() {
             engine::log::Error("The song " + t + " has no scheduler template (" + name + ")");
         }
     }
+    if (!BeatsController2 && !t.empty()) BeatsController2 = LoadSecondScheduler(t);
+}
+
+// Most songs have no second timeline: an absent template is normal, a broken one counts as absent.
+engine::Ref<::BeatsController2> GameplayController::LoadSecondScheduler(const std::string& t) {
+    std::string name = "SongData/" + t + "/" + t + " BeatsController2";
+    if (engine::Resources::Resolve(name, {".json"}).empty()) return {};
+    std::string error;
+    engine::Prefab p = engine::Resources::LoadTemplate(name, &error);
+    if (!p) {
+        engine::log::Error("Exc: " + error);
+        return {};
+    }
+    engine::GameObject* holder = app() && app()->controller ? app()->controller->gameObject() : gameObject();
+    engine::GameObject* copy = engine::World::Instantiate(p, std::nullopt, std::nullopt, &holder->transform);
+    return copy->GetComponentInChildren<::BeatsController2>(true);
 }
 
 void GameplayController::OnDestroy() { Stage::DetachRun(*this); }
@@ -122,6 +140,8 @@ void GameplayController::OnEnable() {
     else if (!gm || !gm->IsRevived)
         GameContext::Run().SpeedScale = 1.25f;
 
+    if (BeatsController2 && advancedTutorial_)
+        tutorial_ = engine::World::Instantiate(advancedTutorial_, engine::Vec3{0, -1.5f, 0}, 0.0f);
     if (auto* p = Player.Get())
         if (auto* h = p->GetComponent<PlayerCollisionHandle>()) h->SetInvincible(true);
     if (!gm || !gm->IsRevived)
@@ -165,6 +185,7 @@ void GameplayController::StartGame() {
         if (state) state->SongPosition = saved;
     }
     if (BeatsController) BeatsController->Play();
+    if (BeatsController2) BeatsController2->Play();
     progressRoutine_ = StartCoroutine(ProgressRoutine());
     GameState* gm = state;
     if (gm && gm->TutorialMode) StartCoroutine(TutorialSwitchOff());
@@ -283,6 +304,7 @@ void GameplayController::OnDamaged(bool isMirror) {
 
 void GameplayController::StopSchedulers() {
     if (BeatsController) BeatsController->Stop();
+    if (BeatsController2) BeatsController2->Stop();
 }
 
 void GameplayController::StopProgress() {
@@ -408,6 +430,7 @@ engine::Routine GameplayController::EndlessMode() {
     StopProgress();
     backgroundPhase_ = 0;
     if (BeatsController) BeatsController->Reset();
+    if (BeatsController2) BeatsController2->Reset();
     Fireworks(-9);
     if (auto* p = Player.Get()) p->OnEnterEndlessMode();
     co_await engine::WaitForSeconds(2.0f);

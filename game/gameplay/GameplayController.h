@@ -16,6 +16,7 @@
 
 class SpawnerController;
 class BeatsController;
+class BeatsController2;
 class ProgressBar;
 namespace Ravlune::Player {
 class PrimaryControl;
@@ -32,7 +33,8 @@ public:
     engine::Ref<engine::GameObject> Mirror;               // the mirrored avatar, inactive until a split
     engine::Ref<::ProgressBar> Progress;
     engine::Ref<::SpawnerController> SpawnerController;
-    engine::Ref<::BeatsController> BeatsController;  // found among the descendants, or loaded per song
+    engine::Ref<::BeatsController> BeatsController;    // found among the descendants, or loaded per song
+    engine::Ref<::BeatsController2> BeatsController2;  // the second timeline; absent for most songs
     // Seconds per beat: the main scheduler's once it exists (the spawner reads it for gravity delays).
     float BeatDuration = 0.5f;
     engine::Ref<engine::GameObject> BeatPosition;  // the judge line; else the object tagged "BeatRay"
@@ -85,6 +87,7 @@ public:
     static float NextEndlessSpeed(float speedScale);
 
 private:
+    engine::Ref<::BeatsController2> LoadSecondScheduler(const std::string& targetScene);
     engine::Routine ProgressRoutine();
     engine::Routine BonusTime();
     engine::Routine EndlessMode();
