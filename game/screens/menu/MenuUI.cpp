@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "meta/components/ProfileComponent.h"
 #include "screens/messagebox/MessageBoxManager.h"
+#include "screens/shop/ShopUI.h"
 #include "services/ads/AdManager.h"
 #include "songs/AudioManager.h"
 
@@ -20,7 +21,9 @@ void MenuUI::DeclareFields(engine::FieldList<MenuUI>& f) {
         .Add("PlayMySong", &MenuUI::PlayMySong)
         .Add("TabGroup", &MenuUI::TabGroup)
         .Add("SongTitle", &MenuUI::SongTitle)
-        .Add("RewardButton", &MenuUI::RewardButton);
+        .Add("RewardButton", &MenuUI::RewardButton)
+        .Add("ShopButton", &MenuUI::ShopButton)
+        .Add("SettingButton", &MenuUI::SettingButton);
 }
 
 void MenuUI::Awake() {
@@ -37,6 +40,28 @@ void MenuUI::Awake() {
             button->onClick = [self] {
                 if (MenuUI* m = self.Get()) m->GetRewardedBonus();
             };
+    if (engine::GameObject* go = ShopButton.Get())
+        if (auto* button = go->GetComponent<engine::UIButton>()) button->onClick = [] { OpenShop(); };
+    if (engine::GameObject* go = SettingButton.Get())
+        if (auto* button = go->GetComponent<engine::UIButton>())
+            button->onClick = [] {
+                engine::SceneManager::LoadSceneAsync("Setting", engine::LoadSceneMode::Additive);
+            };
+}
+
+void MenuUI::OpenShop() {
+    MenuUI* menu = Instance();
+    if (!menu) return;
+    // The shop covers the menu; the menu comes back, with the balance and items as they now are,
+    // when the shop closes.
+    engine::Ref<MenuUI> self(menu);
+    ShopUI::SubscribeClosed(engine::Ref<engine::Component>(menu), [self] {
+        if (!self) return;
+        Show();
+        UpdateCurrentTab();
+    });
+    Hide();
+    engine::SceneManager::LoadSceneAsync("Shop", engine::LoadSceneMode::Additive);
 }
 
 void MenuUI::Start() {

@@ -25,7 +25,9 @@ public:
     engine::Prefab PlayMySong;                      // the own-songs entry
     engine::Ref<engine::GameObject> TabGroup;
     engine::Ref<engine::UIText> SongTitle;
-    engine::Ref<engine::GameObject> RewardButton;  // asks for the gem reward
+    engine::Ref<engine::GameObject> RewardButton;   // asks for the gem reward
+    engine::Ref<engine::GameObject> ShopButton;     // opens the shop over the menu
+    engine::Ref<engine::GameObject> SettingButton;  // opens the settings over the menu
 
     // The tab shown: 0 all, 1 favourites, 2 own songs.
     static inline int CurrentTabIndex = 0;
@@ -39,6 +41,7 @@ public:
 
     static void Hide();
     static void Show();
+    static void OpenShop();
     // Rebuilds the tab shown; nothing when no menu exists.
     static void UpdateCurrentTab();
     // The menu shown last, or null.

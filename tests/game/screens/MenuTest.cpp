@@ -7,6 +7,7 @@
 #include "MenuTestSupport.h"
 #include "ads/Mediation.h"
 #include "screens/menu/TabInfo.h"
+#include "screens/shop/ShopUI.h"
 
 using namespace menu_test;
 using sdk::ads::Mediation;
@@ -343,4 +344,22 @@ TEST(Menu, ATabletScreenListsTheSameSongsInTwoColumns) {
     EXPECT_LT(at(0).x + at(0).w, at(1).x);
     EXPECT_GT(at(2).y, at(0).y + at(0).h);
     EXPECT_GE(at(0).h, 88) << "touch targets of at least 44 points";
+}
+
+TEST(Menu, TheShopAndTheSettingsOpenFromTheMenuAndTheMenuComesBackAfterTheShop) {
+    Game g([](::Profile&) {});
+    Game::Tap(Game::Menu()->ShopButton.Get());
+    ASSERT_TRUE(g.h.StepUntil([] { return engine::SceneManager::GetSceneByName("Shop").isLoaded(); }, 120));
+    EXPECT_FALSE(Game::Menu() && Game::Menu()->gameObject()->activeSelf()) << "the shop covers the menu";
+    g.h.Step(2);  // the shop wires its buttons when it starts
+    auto* shop = engine::World::FindObjectOfType<ShopUI>();
+    ASSERT_NE(shop, nullptr);
+    Game::Tap(shop->CloseButton.Get());
+    ASSERT_TRUE(g.h.StepUntil([] { return !engine::SceneManager::GetSceneByName("Shop").isLoaded(); }, 180));
+    ASSERT_NE(MenuUI::Instance(), nullptr);
+    EXPECT_TRUE(MenuUI::Instance()->gameObject()->activeSelf()) << "the menu is back";
+
+    Game::Tap(MenuUI::Instance()->SettingButton.Get());
+    EXPECT_TRUE(
+        g.h.StepUntil([] { return engine::SceneManager::GetSceneByName("Setting").isLoaded(); }, 120));
 }
