@@ -7,11 +7,14 @@
 #include <string>
 
 #include "autoplay/AutoplayDirector.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/testing/Harness.h"
 #include "meta/components/ProfileComponent.h"
+#include "meta/profile/Profile.h"
+#include "meta/profile/ProfileCodec.h"
 
 namespace {
 
@@ -66,4 +69,31 @@ TEST(AutoplayScreens, TheReviveIsAnsweredAsAskedAndTheResultReachesTheProfile) {
         EXPECT_EQ(r.value("gemsAfter", -1), c.gems - paid + r.value("gems", 0))
             << "the run's gems are counted into the balance by the results screen";
     }
+}
+
+// A whole song played by the built-in player lands in the save file as a player's would.
+TEST(AutoplayScreens, AFinishedSongIsInTheSaveFileWithItsStarsHighScoreGemsAndProgression) {
+    engine::testkit::HarnessOptions o;
+    o.resourceDir = RAVLUNE_RESOURCE_DIR;
+    o.seed = 1;
+    engine::testkit::Harness h(o);
+    ASSERT_EQ(engine::SceneManager::LoadSceneNow(engine::SceneManager::BuildList().front()), "");
+    auto* director = engine::World::CreateGameObject("AutoplayDirector")->AddComponent<AutoplayDirector>();
+    director->songId = "sg01-firstlight";
+    director->resultPath = h.DataDir() + "/result.json";
+    ASSERT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10)) << "the run did not end";
+    std::ifstream in(director->resultPath);
+    nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(r.is_object());
+
+    auto bytes = engine::ReadBinaryFile(h.DataDir() + SAVE_FILE_NAME);
+    ASSERT_TRUE(bytes.has_value()) << "no save file";
+    ProfileStorage saved = DecodeProfileStorage(*bytes);  // the .NET object-graph format
+    EXPECT_EQ(saved.Stars["sg01-firstlight"], 3);
+    ASSERT_TRUE(saved.HighScore.has_value());
+    EXPECT_EQ((*saved.HighScore)["sg01-firstlight"], r["score"].get<int>());
+    EXPECT_GT(r["score"].get<int>(), 0);
+    EXPECT_EQ(saved.Gem, r["gemsAfter"].get<int>());
+    EXPECT_EQ(saved.Gem, r["gemsBefore"].get<int>() + r["gems"].get<int>());
+    EXPECT_GE(saved.UserProgression, 1);
 }
