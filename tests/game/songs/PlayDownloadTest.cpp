@@ -74,9 +74,13 @@ protected:
         std::error_code ec;
         fs::remove_all(work_, ec);
     }
+    // The frames spent downloading draw random numbers too, so the level after it is not the same
+    // from run to run; the revive a player can take for an ad keeps one unlucky death from ending
+    // the song early.
     GameRun Play(const std::string& name) {
-        return StartGame({"--headless", "--autoplay", "--song", kSong, "--content-url", server_->BaseUrl(),
-                          "--data-dir", data_.string(), "--result", (work_ / (name + ".json")).string()},
+        return StartGame({"--headless", "--autoplay", "--song", kSong, "--revive", "ad", "--content-url",
+                          server_->BaseUrl(), "--data-dir", data_.string(), "--result",
+                          (work_ / (name + ".json")).string()},
                          work_ / (name + ".out"));
     }
     std::vector<std::string> SongFiles() const {
