@@ -45,7 +45,7 @@ void* BlockPool::Allocate(std::size_t size) {
 void BlockPool::Free(void* block, std::size_t size) noexcept {
     if (!block) return;
     if (size == 0) size = 1;
-    if (size > kMaxPooled) return ::operator delete(block, size);
+    if (size > kMaxPooled) return ::operator delete(block);
     SizeClass& c = classes_[(size - 1) / kGrain];
     auto* b = static_cast<FreeBlock*>(block);
     b->next = c.free;
@@ -55,7 +55,7 @@ void BlockPool::Free(void* block, std::size_t size) noexcept {
 void BlockPool::Release() noexcept {
     while (char* slab = slabs_) {
         slabs_ = *reinterpret_cast<char**>(slab);
-        ::operator delete(slab, kSlabBytes, kSlabAlign);
+        ::operator delete(slab, kSlabAlign);
     }
     for (SizeClass& c : classes_) c = SizeClass{};
 }
@@ -63,7 +63,7 @@ void BlockPool::Release() noexcept {
 #ifdef ENGINE_POOL_OFF
 
 void* PoolAllocate(std::size_t size) { return ::operator new(size); }
-void PoolFree(void* block, std::size_t size) noexcept { ::operator delete(block, size); }
+void PoolFree(void* block, std::size_t size) noexcept { ::operator delete(block); }
 
 #else
 

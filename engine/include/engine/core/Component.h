@@ -33,7 +33,7 @@ public:
     // Over-aligned components come from the general heap.
     static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
     static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
-        ::operator delete(p, size, a);
+        ::operator delete(p, a);  // unsized: clang leaves sized deallocation off by default
     }
 
     GameObject* gameObject() const { return owner_; }
