@@ -92,5 +92,7 @@ private:
     std::map<std::string, engine::audio::ClipPtr> sfxMetaData;
     std::unordered_map<std::string, std::shared_ptr<SongData>> songDataTable;
     bool subscribed_ = false;
-    bool refetchedMenuSong_ = false;  // the damaged cached menu song is fetched again once
+    bool refetchedMenuSong_ = false;   // the damaged cached menu song is fetched again once
+    bool triedLocalFallback_ = false;  // the first local song was tried in its place
+    void GiveUpOnMenuSong();
 };

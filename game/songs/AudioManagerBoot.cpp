@@ -93,7 +93,7 @@ void AudioManager::DownloadCurrentSong() {
     DownloadDataHelper::Get()->FetchSong(
         song->NameOnCloud, song->AudioFileName(), nullptr, loadAudio,
         [self](std::string) {
-            if (self) self->ShowSyncFailure();
+            if (self) self->GiveUpOnMenuSong();
         },
         loadAudio, download::DownloadTimeoutSeconds(DownloadDataHelper::DefaultTimeout));
 }
@@ -128,7 +128,31 @@ void AudioManager::OnLoadAudioFailed() {
         DownloadCurrentSong();
         return;
     }
-    ShowSyncFailure();
+    GiveUpOnMenuSong();
+}
+
+void AudioManager::GiveUpOnMenuSong() {
+    // A menu song that cannot be had: the first local song plays instead (once), and either way the
+    // player is told and the game goes on once the notice is read.
+    std::shared_ptr<SongData> failed = BackgroundSong();
+    std::shared_ptr<SongData> local;
+    for (const auto& s : Songs)
+        if (s && s->IsLocal() && (!failed || s->ID != failed->ID)) {
+            local = s;
+            break;
+        }
+    if (triedLocalFallback_ || !local) {
+        ShowSyncFailure();
+        return;
+    }
+    triedLocalFallback_ = true;
+    engine::log::Warning("The menu song " + (failed ? failed->ID : std::string("?")) +
+                         " cannot be loaded; playing " + local->ID);
+    engine::Ref<AudioManager> self(this);
+    auto tell = [self] {
+        if (self) self->ShowSyncFailure();
+    };
+    metaData.LoadSong(local->ID, *this, tell, tell);
 }
 
 engine::Routine AudioManager::ReadyRoutine() {

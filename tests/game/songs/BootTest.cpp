@@ -96,7 +96,7 @@ TEST(Boot, ADownloadedSongPlaysFromTheDataFolder) {
     EXPECT_EQ(Catalogue()->Song->channels, 2);
 }
 
-TEST(Boot, ASongThatCannotBeSyncedShowsTheNoticeAndGoesOnWhenItIsRead) {
+TEST(Boot, ASongThatCannotBeSyncedShowsTheNoticeAndGoesOnWithTheFirstLocalSong) {
     Harness h(Options());
     Returning(h.DataDir(), "sg04-bravo");
     LoadRoot();
@@ -112,7 +112,8 @@ TEST(Boot, ASongThatCannotBeSyncedShowsTheNoticeAndGoesOnWhenItIsRead) {
     game->OnMessageResultReceived(MessageBoxResult::Ok);
     game->OnMessageResultReceived(MessageBoxResult::Ok);
     ASSERT_TRUE(h.StepUntil([] { return ActiveScene() == "Menu"; }, 300));
-    EXPECT_EQ(Catalogue()->Song, nullptr) << "the menu opens without music";
+    ASSERT_NE(Catalogue()->Song, nullptr) << "the first local song plays instead";
+    EXPECT_EQ(Catalogue()->Song->name, "alpha");
 }
 
 TEST(Boot, AMenuSongThatIsNoLongerInTheDatabaseFallsBackToTheFirstStartSong) {
