@@ -27,7 +27,7 @@ struct NoteSpec {
     bool switchOn = false;
 };
 
-// A scheduler with one ring note per spec, set up as scene data before it wakes.
+// A scheduler with one ring note per entry, set up as scene data before it wakes.
 BeatsController2* MakeScheduler(const std::vector<NoteSpec>& notes, bool autoSwitch = true,
                                 float tempo = 120) {
     engine::GameObject* go = engine::World::CreateDormant("BeatsController2", -1, nullptr);
