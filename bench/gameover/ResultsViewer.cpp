@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../common/ViewerEngine.h"
 #include "ads/NetworkSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -64,14 +65,8 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", dataDir, "The persistent data folder (default: a fresh temporary one)");
     CLI11_PARSE(app, argc, argv);
 
-    engine::log::Init("");
     engine::EngineConfig c;
-    c.headless = headless;
-    if (std::sscanf(window.c_str(), "%dx%d", &c.width, &c.height) != 2) return 2;
-    if (!headless && !engine::DisplayAvailable()) {
-        std::fprintf(stderr, "No display: run with --headless, or under xvfb-run\n");
-        return 2;
-    }
+    if (int code = viewer::Configure(window, headless, c)) return code;
     bool ownDataDir = dataDir.empty();
     if (ownDataDir) {
         char pattern[] = "/tmp/ravlune-results-XXXXXX";
@@ -79,20 +74,10 @@ int main(int argc, char** argv) {
         dataDir = pattern;
     }
     WriteReturningPlayer(dataDir, song);
-    c.resourceDir = RAVLUNE_RESOURCE_DIR;
-    c.dataDir = dataDir;
-    std::string error;
-    if (!engine::Engine::Init(c, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    engine::GraphicsSystem::Install();
+    if (int code = viewer::StartEngine(c, dataDir)) return code;
     // A short ad, so the reward is counted soon after the card opens.
     engine::Settings::SetFloat(sdk::ads::NetworkSettings::kAdSecondsKey, 1.5f);
-    if (std::string err = engine::SceneManager::LoadSceneNow("Boot"); !err.empty()) {
-        std::fprintf(stderr, "%s\n", err.c_str());
-        return 1;
-    }
+    if (int code = viewer::LoadBootScene()) return code;
     if (headless && frames < 0) frames = 3000;
     enum class Step { Menu, Run, Results, Reward, Done } step = Step::Menu;
     long long runOpenedAt = -1, settledAt = -1, shotAt = -1;

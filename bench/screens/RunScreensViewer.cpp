@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../common/ViewerEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -42,26 +43,10 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", dataDir, "The persistent data folder");
     CLI11_PARSE(app, argc, argv);
 
-    engine::log::Init("");
     engine::EngineConfig c;
-    c.headless = headless;
-    if (std::sscanf(window.c_str(), "%dx%d", &c.width, &c.height) != 2) return 2;
-    if (!headless && !engine::DisplayAvailable()) {
-        std::fprintf(stderr, "No display: run with --headless, or under xvfb-run\n");
-        return 2;
-    }
-    c.resourceDir = RAVLUNE_RESOURCE_DIR;
-    c.dataDir = dataDir;
-    std::string error;
-    if (!engine::Engine::Init(c, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    engine::GraphicsSystem::Install();
-    if (std::string err = engine::SceneManager::LoadSceneNow("Boot"); !err.empty()) {
-        std::fprintf(stderr, "%s\n", err.c_str());
-        return 1;
-    }
+    if (int code = viewer::Configure(window, headless, c)) return code;
+    if (int code = viewer::StartEngine(c, dataDir)) return code;
+    if (int code = viewer::LoadBootScene()) return code;
     if (headless && frames < 0) frames = 60 * 40;
     enum class Step { Booting, Loading, Playing, Shown } step = Step::Booting;
     engine::Scene bootScene;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../common/ViewerEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/GraphicsSystem.h"
@@ -48,14 +49,8 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", dataDir, "The persistent data folder (default: a fresh temporary one)");
     CLI11_PARSE(app, argc, argv);
 
-    engine::log::Init("");
     engine::EngineConfig c;
-    c.headless = headless;
-    if (std::sscanf(window.c_str(), "%dx%d", &c.width, &c.height) != 2) return 2;
-    if (!headless && !engine::DisplayAvailable()) {
-        std::fprintf(stderr, "No display: run with --headless, or under xvfb-run\n");
-        return 2;
-    }
+    if (int code = viewer::Configure(window, headless, c)) return code;
     bool ownDataDir = dataDir.empty();
     if (ownDataDir) {
         char pattern[] = "/tmp/ravlune-shop-XXXXXX";
@@ -63,18 +58,8 @@ int main(int argc, char** argv) {
         dataDir = pattern;
     }
     WriteReturningPlayer(dataDir, gems);
-    c.resourceDir = RAVLUNE_RESOURCE_DIR;
-    c.dataDir = dataDir;
-    std::string error;
-    if (!engine::Engine::Init(c, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    engine::GraphicsSystem::Install();
-    if (std::string err = engine::SceneManager::LoadSceneNow("Boot"); !err.empty()) {
-        std::fprintf(stderr, "%s\n", err.c_str());
-        return 1;
-    }
+    if (int code = viewer::StartEngine(c, dataDir)) return code;
+    if (int code = viewer::LoadBootScene()) return code;
     if (headless && frames < 0) frames = 3000;
     long long openedAt = -1, shotAt = -1;
     bool asked = false;
