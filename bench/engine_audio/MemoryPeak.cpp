@@ -18,35 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "RunCommand.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Mp3Decoder.h"
 
-extern char** environ;
-
 namespace {
+
+using bench_audio::Run;
 
 using engine::audio::SampleFormat;
 
 constexpr double kSongSeconds = 240;
 constexpr double kGoalMegabytes = 120;
-
-// Runs a fixed argument list (no shell), output to /dev/null. Returns the exit status.
-int Run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Kilobytes from a line of /proc/self/status ("VmHWM:", "VmRSS:").
 long StatusKb(const std::string& key) {
