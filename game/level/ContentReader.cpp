@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
+#include "level/OwnSongLevel.h"
 
 ENGINE_REGISTER_COMPONENT(ContentReader)
 
@@ -98,12 +99,7 @@ engine::Routine ContentReader::PollAnalysis(engine::audio::ClipPtr clip,
     float length = clip ? static_cast<float>(clip->Length()) : 0.0f;
     // Up to and including the clip's end: an onset in the last block still counts.
     rhythmData_->GetOnsets(0.0f, length + 0.001f, onsets_);
-    levelData_.clear();
-    for (const auto& onset : onsets_) {
-        NoteData n{};
-        n.timeAppear = onset.timestamp;
-        levelData_.push_back(n);
-    }
+    levelData_ = Ravlune::Level::OwnSongLevelNotes(onsets_, rhythmData_->Tempo(), length);
     analysedTempo_ = rhythmData_->Tempo();
     if (onCompleted) onCompleted();
 }
