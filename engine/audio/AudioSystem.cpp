@@ -27,7 +27,8 @@ struct SourceSlot {
     float pitch = 1;
     std::uint64_t lastSeq = 0;  // last command that changed state or position
     SourceState state = SourceState::Stopped;
-    double position = 0;  // what the last such command implies, until the mixer reports
+    double position = 0;             // what the last such command implies, until the mixer reports
+    bool pausedBeforeStart = false;  // a resume goes back to waiting for the scheduled start
 };
 
 struct OneShotSlot {
@@ -312,6 +313,8 @@ void AudioSystem::Pause(SourceId id) {
     const double pos = Position(id);
     impl_->Send({.kind = CommandKind::Pause, .voice = static_cast<std::uint16_t>(id.index)});
     s->lastSeq = impl_->LastSeq();
+    if (state == SourceState::Playing || state == SourceState::Scheduled)
+        s->pausedBeforeStart = state == SourceState::Scheduled;
     s->state =
         (state == SourceState::Playing || state == SourceState::Scheduled) ? SourceState::Paused : state;
     s->position = pos;
@@ -324,7 +327,9 @@ void AudioSystem::Resume(SourceId id) {
     const double pos = Position(id);
     impl_->Send({.kind = CommandKind::Resume, .voice = static_cast<std::uint16_t>(id.index)});
     s->lastSeq = impl_->LastSeq();
-    s->state = state == SourceState::Paused ? SourceState::Playing : state;
+    if (state == SourceState::Paused)
+        s->state = s->pausedBeforeStart ? SourceState::Scheduled : SourceState::Playing;
+    s->pausedBeforeStart = false;
     s->position = pos;
 }
 

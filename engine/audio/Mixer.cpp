@@ -123,13 +123,22 @@ void Mixer::Apply(const Command& c, std::int64_t clock) {
             StartVoice(v, c.value, c.startFrame, clock);
             break;
         case CommandKind::Pause:
-            if (v.state == SourceState::Playing || v.state == SourceState::Scheduled)
+            if (v.state == SourceState::Playing || v.state == SourceState::Scheduled) {
+                v.pausedBeforeStart = v.state == SourceState::Scheduled;
+                v.pausedLead = v.startFrame - clock;  // negative: the start was missed, play on from there
                 v.state = SourceState::Paused;
+            }
             break;
         case CommandKind::Resume:
             if (v.state == SourceState::Paused) {
-                v.state = SourceState::Playing;
-                v.startFrame = clock;
+                if (v.pausedBeforeStart) {
+                    v.state = SourceState::Scheduled;
+                    v.startFrame = clock + v.pausedLead;
+                } else {
+                    v.state = SourceState::Playing;
+                    v.startFrame = clock;
+                }
+                v.pausedBeforeStart = false;
             }
             break;
         case CommandKind::Stop:

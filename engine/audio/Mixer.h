@@ -91,6 +91,10 @@ private:
         float gain = 1, targetGain = 1;
         SourceState state = SourceState::Stopped;
         std::int64_t startFrame = 0;
+        // A voice paused before its scheduled start keeps how far off the start was, so a resume
+        // waits out the rest of its lead-in instead of starting at once.
+        bool pausedBeforeStart = false;
+        std::int64_t pausedLead = 0;
         std::uint64_t appliedSeq = 0, finishedSeq = 0, playSeq = 0;
         bool oneShot = false;
         // Where the current block's playing segment began (for the report).

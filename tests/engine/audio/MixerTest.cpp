@@ -83,6 +83,46 @@ TEST(Mixer, ScheduledStartOfA44kClipLandsOnItsFrameAndHoldsPositionUntilThen) {
     EXPECT_NEAR(audio->Position(music), 1.0 + 0.1 * 1.25, 1e-6);
 }
 
+// A pause during a lead-in (the pause screen before the first note) must not start the music on
+// resume: the rest of the lead-in is waited out, so the music stays on the beat clock.
+TEST(Mixer, ResumeDuringALeadInWaitsOutTheRestOfIt) {
+    auto audio = AudioSystem::CreateVirtual(kRate);
+    const SourceId music = audio->CreateSource();
+    audio->SetClip(music, Constant(0.25f, 5.0));
+    const std::int64_t start = audio->ClockFrames() + kRate / 2;
+    audio->PlayScheduled(music, start, 1.0);
+    audio->AdvanceVirtual(0.2);  // 0.3 s of lead-in left
+    audio->Pause(music);
+    audio->AdvanceVirtual(1.0);
+    EXPECT_EQ(audio->State(music), SourceState::Paused);
+    audio->Resume(music);
+    EXPECT_EQ(audio->State(music), SourceState::Scheduled);
+    audio->AdvanceVirtual(0.25);
+    EXPECT_TRUE(NonZeroFrames(audio->LastVirtualOutput()).empty());
+    EXPECT_DOUBLE_EQ(audio->Position(music), 1.0);
+    audio->AdvanceVirtual(0.25);
+    const auto hits = NonZeroFrames(audio->LastVirtualOutput());
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front(), kRate / 20);
+    EXPECT_NEAR(audio->Position(music), 1.2, 1e-6);
+}
+
+// A source paused while playing resumes where it stopped, at once.
+TEST(Mixer, ResumeAfterThePlayingStartContinuesAtOnce) {
+    auto audio = AudioSystem::CreateVirtual(kRate);
+    const SourceId music = audio->CreateSource();
+    audio->SetClip(music, Constant(0.25f, 5.0));
+    audio->PlayScheduled(music, audio->ClockFrames() + kRate / 10, 0.0);
+    audio->AdvanceVirtual(0.3);
+    audio->Pause(music);
+    audio->AdvanceVirtual(0.5);
+    audio->Resume(music);
+    EXPECT_EQ(audio->State(music), SourceState::Playing);
+    audio->AdvanceVirtual(0.1);
+    EXPECT_EQ(NonZeroFrames(audio->LastVirtualOutput()).front(), 0);
+    EXPECT_NEAR(audio->Position(music), 0.3, 1e-6);
+}
+
 TEST(Mixer, StartThatIsAlreadyPastBeginsFurtherIntoTheClip) {
     auto audio = AudioSystem::CreateVirtual(kRate);
     const SourceId music = audio->CreateSource();
