@@ -6,6 +6,7 @@
 //
 //     menu_viewer [--window 540x960] [--data-dir D] [--content-url http://127.0.0.1:PORT/]
 //                 [--gems 140] [--walk] [--tab 0|1|2] [--shots DIR] [--headless] [--frames N]
+//                 [--own-song F.mp3 [--own-stars 2 --own-score 4321]]
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "gameplay/GameplayController.h"
 #include "meta/components/ProfileComponent.h"
 #include "meta/profile/Profile.h"
+#include "screens/gameover/LevelFinalizer.h"
 #include "screens/loading/LoadingUI.h"
 #include "screens/menu/MenuUI.h"
 #include "screens/messagebox/MessageBoxManager.h"
@@ -32,8 +34,13 @@
 
 namespace {
 
+struct OwnSong {
+    std::string path;
+    int stars = -1, score = 0;  // a finished run of it, as the results screen records one
+};
+
 // A returning player's save file, unless the folder has one already.
-void EnsureReturningPlayer(const std::string& dataDir, int gems) {
+void EnsureReturningPlayer(const std::string& dataDir, int gems, const OwnSong& own) {
     ProfileContext context;
     context.dataFolder = dataDir;
     ::Profile profile(context);
@@ -42,6 +49,9 @@ void EnsureReturningPlayer(const std::string& dataDir, int gems) {
     profile.DefaultShopStorage();
     profile.IsFirstTime = false;
     profile.Gem = gems;
+    if (!own.path.empty()) profile.LocalSongPaths.push_back(own.path);
+    if (!own.path.empty() && own.stars >= 0)
+        LevelFinalizer::FinalizeCustomLevel(profile, own.path, own.stars, own.score);
     profile.Save();
 }
 
@@ -98,11 +108,15 @@ int main(int argc, char** argv) {
     bool headless = false, walk = false;
     long long frames = -1;
     int gems = 140, tab = 0;
+    OwnSong own;
     app.add_option("--window", window, "WIDTHxHEIGHT");
     app.add_option("--data-dir", dataDir, "The persistent data folder (a returning player is written there)");
     app.add_option("--content-url", contentUrl, "The content server's base address");
     app.add_option("--gems", gems, "Gems of a new returning player");
     app.add_flag("--walk", walk, "Buy, download and play a song, unlock one by an ad, mark a favourite");
+    app.add_option("--own-song", own.path, "A new player's own song (an MP3 file)");
+    app.add_option("--own-stars", own.stars, "Stars of a finished run of the own song");
+    app.add_option("--own-score", own.score, "Score of that run");
     app.add_option("--tab", tab, "Without --walk: the tab to show")->check(CLI::Range(0, 2));
     app.add_option("--shots", shots, "Folder of the screenshots");
     app.add_flag("--headless", headless, "No window");
@@ -114,7 +128,7 @@ int main(int argc, char** argv) {
         if (!mkdtemp(pattern.data())) return 2;
         dataDir = pattern;
     }
-    EnsureReturningPlayer(dataDir, gems);
+    EnsureReturningPlayer(dataDir, gems, own);
 
     engine::EngineConfig c;
     if (int code = viewer::Configure(window, headless, c)) return code;
