@@ -103,8 +103,8 @@ void AudioManager::ShowSyncFailure(bool local) {
     if (!game) return;
     game->MessageBox =
         MessageBoxInfo{"Failed", local ? kLocalSongFailed : kSyncFailed, MessageBoxType::OkButton};
-    // Once the player has read the notice the game goes on without music, rather than staying on
-    // the start screen for good.
+    // Once the player has read the notice the game goes on, with the fallback song when one loaded
+    // and else without music, rather than staying on the start screen for good.
     engine::Ref<AudioManager> self(this);
     auto answered = std::make_shared<bool>(false);
     game->OnResultReceived = [self, answered](MessageBoxResult) {
