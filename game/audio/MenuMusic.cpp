@@ -12,8 +12,7 @@ void MenuMusic::Awake() {
     engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this),
                                                [this](engine::Scene scene, engine::LoadSceneMode mode) {
                                                    if (mode != engine::LoadSceneMode::Single) return;
-                                                   if (scene.name() != "Menu" && scene.name() != "Menu IPad")
-                                                       return;
+                                                   if (!Ravlune::IsMenuScene(scene.name())) return;
                                                    if (GameState* game = GameContext::State())
                                                        game->ResetReviveData();
                                                    StartCoroutine(PlayAtEndOfFrame());

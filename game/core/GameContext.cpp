@@ -119,4 +119,6 @@ std::string MenuSceneFor(int width, int height) {
     return "Menu";
 }
 
+bool IsMenuScene(std::string_view name) { return name == "Menu" || name == "Menu IPad"; }
+
 }  // namespace Ravlune

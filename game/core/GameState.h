@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/MessageBoxTypes.h"
@@ -70,5 +71,7 @@ struct RunState {
 
 // The menu scene for a screen of this size: "Menu IPad" at a 3:4 ratio, else "Menu".
 std::string MenuSceneFor(int width, int height);
+// Whether a scene is one of the two menu scenes ("Menu" or "Menu IPad").
+bool IsMenuScene(std::string_view name);
 
 }  // namespace Ravlune

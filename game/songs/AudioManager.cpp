@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/GameState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "meta/components/ProfileComponent.h"
@@ -13,10 +14,11 @@ void AudioManager::DeclareFields(engine::FieldList<AudioManager>& f) { f.Add("Sf
 void AudioManager::Awake() {
     if (subscribed_) return;
     subscribed_ = true;
-    // The tablet menu ("Menu IPad") does not refresh the list; only "Menu" does.
+    // Both menus refresh the list when they load: the tablet menu too, or it would show the stars
+    // and locks of the start-up until the game is restarted.
     engine::SceneManager::SubscribeSceneLoaded(engine::Ref<engine::Component>(this),
                                                [this](engine::Scene scene, engine::LoadSceneMode) {
-                                                   if (scene.name() == "Menu") UpdateSongList();
+                                                   if (Ravlune::IsMenuScene(scene.name())) UpdateSongList();
                                                });
 }
 

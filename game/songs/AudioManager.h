@@ -79,12 +79,18 @@ public:
     void DownloadCurrentSong();
     const SongMetaData& MetaData() const { return metaData; }
 
+    // The notice's text when the menu song ships with the game yet does not load.
+    static constexpr const char* kLocalSongFailed = "An error occurred while loading song data";
+    static constexpr const char* kSyncFailed = "An error occurred while syncing data";
+
 private:
     engine::Routine StartupRoutine();
     engine::Routine ReadyRoutine();
     void OnLoaded();
     void OnLoadAudioFailed();
-    void ShowSyncFailure();
+    // The notice that the menu song could not be had; `local` when it ships with the game, so
+    // nothing was to be synced.
+    void ShowSyncFailure(bool local);
     // The song the profile's CurrentBGM names, or the fallback when it names none.
     std::shared_ptr<SongData> BackgroundSong();
 

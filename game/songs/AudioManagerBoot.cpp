@@ -98,13 +98,13 @@ void AudioManager::DownloadCurrentSong() {
         loadAudio, download::DownloadTimeoutSeconds(DownloadDataHelper::DefaultTimeout));
 }
 
-void AudioManager::ShowSyncFailure() {
+void AudioManager::ShowSyncFailure(bool local) {
     GameState* game = GameContext::State();
     if (!game) return;
     game->MessageBox =
-        MessageBoxInfo{"Failed", "An error occurred while syncing data", MessageBoxType::OkButton};
-    // Once the player has read the notice the game goes on without music, rather than staying on
-    // the start screen for good.
+        MessageBoxInfo{"Failed", local ? kLocalSongFailed : kSyncFailed, MessageBoxType::OkButton};
+    // Once the player has read the notice the game goes on, with the fallback song when one loaded
+    // and else without music, rather than staying on the start screen for good.
     engine::Ref<AudioManager> self(this);
     auto answered = std::make_shared<bool>(false);
     game->OnResultReceived = [self, answered](MessageBoxResult) {
@@ -141,16 +141,19 @@ void AudioManager::GiveUpOnMenuSong() {
             local = s;
             break;
         }
+    // A song that ships with the game was never synced: saying so would send the player to check
+    // a connection that has nothing to do with it.
+    const bool failedWasLocal = failed && failed->IsLocal();
     if (triedLocalFallback_ || !local) {
-        ShowSyncFailure();
+        ShowSyncFailure(failedWasLocal);
         return;
     }
     triedLocalFallback_ = true;
     engine::log::Warning("The menu song " + (failed ? failed->ID : std::string("?")) +
                          " cannot be loaded; playing " + local->ID);
     engine::Ref<AudioManager> self(this);
-    auto tell = [self] {
-        if (self) self->ShowSyncFailure();
+    auto tell = [self, failedWasLocal] {
+        if (self) self->ShowSyncFailure(failedWasLocal);
     };
     metaData.LoadSong(local->ID, *this, tell, tell);
 }

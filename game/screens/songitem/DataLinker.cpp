@@ -15,6 +15,7 @@
 #include "services/analytics/FirebaseManager.h"
 #include "services/analytics/SongContext.h"
 #include "songs/AudioManager.h"
+#include "songs/SongCache.h"
 
 ENGINE_REGISTER_COMPONENT(DataLinker)
 
@@ -70,12 +71,16 @@ void DataLinker::DeclareFields(engine::FieldList<DataLinker>& f) {
         .Add("CostDisplayer", &DataLinker::CostDisplayer)
         .Add("IsNextSong", &DataLinker::IsNextSong)
         .Add("EndlessTag", &DataLinker::EndlessTag)
-        .Add("HardTag", &DataLinker::HardTag);
+        .Add("HardTag", &DataLinker::HardTag)
+        .Add("DownloadTag", &DataLinker::DownloadTag)
+        .Add("HighScoreDisplayer", &DataLinker::HighScoreDisplayer);
 }
 
 void DataLinker::Start() {
     SetActive(EndlessTag, false);
     SetActive(HardTag, false);
+    SetActive(DownloadTag, false);
+    if (engine::UIText* best = HighScoreDisplayer.Get()) best->gameObject()->SetActive(false);
     // Every play control does what the song's state calls for.
     engine::Ref<DataLinker> self(this);
     for (const auto& control : {EndlessButton, PlayButton, PlayWithAdButton, PayGemToPlayButton})
@@ -124,6 +129,13 @@ void DataLinker::StartLocal() {
             SetActive(PlayButton, false);
         }
     }
+    // The results screen keeps an own song's best score under its path, as it does the stars.
+    if (engine::UIText* best = HighScoreDisplayer.Get())
+        if (auto* profile = PlayerProfile())
+            if (auto it = profile->HighScore.find(SongID); it != profile->HighScore.end()) {
+                best->text = BestScoreText(it->second);
+                best->gameObject()->SetActive(true);
+            }
     SetActive(PlayWithAdButton, false);
     SetActive(PayGemToPlayButton, false);
     // Own songs have no favourite mark.
@@ -166,6 +178,8 @@ void DataLinker::UpdateVisual() {
         }
     }
     if (engine::UIText* cost = CostDisplayer.Get()) cost->text = std::to_string(song->Cost);
+    // A song of the content server that is not in the data folder yet is fetched when it is played.
+    SetActive(DownloadTag, !song->IsLocal() && !SongFilesPresent(song->AudioFileName()));
 }
 
 void DataLinker::LoadLevel() {

@@ -41,6 +41,10 @@ public:
     bool IsNextSong = false;
     engine::Ref<engine::GameObject> EndlessTag;
     engine::Ref<engine::GameObject> HardTag;
+    // Optional: shown on a song that must be fetched from the content server before it plays.
+    engine::Ref<engine::GameObject> DownloadTag;
+    // Optional: an own song's best score ("Best " and the score), hidden until it has one.
+    engine::Ref<engine::UIText> HighScoreDisplayer;
 
     static void DeclareFields(engine::FieldList<DataLinker>& f);
 
@@ -49,6 +53,9 @@ public:
     // What the play controls do: whatever the song's state calls for.
     void LoadLevel();
     void ToggleFavorite(bool isOn);
+
+    // The text of a best score.
+    static std::string BestScoreText(int score) { return "Best " + std::to_string(score); }
 
     // The database song shown (null for an own song, or before the entry starts).
     const std::shared_ptr<SongData>& Song() const { return song; }

@@ -92,6 +92,51 @@ TEST(Menu, ListsEverySongOfTheDatabaseWithTheControlItsStateCallsFor) {
     EXPECT_EQ(gemLabel->text, "321");
 }
 
+TEST(Menu, ASongOfTheContentServerSaysItIsFetchedUntilItsFilesAreInTheDataFolder) {
+    // Neon Harbor was downloaded on an earlier run; the other server songs were not.
+    std::string dataDir = engine::testkit::MakeTempDir("ravlune-menu-cache");
+    std::ofstream(dataDir + "/neonharbor.mp3") << std::string(20000, 'a');
+    std::ofstream(dataDir + "/neonharbor.bin") << "chart";
+    Game g({}, {}, dataDir);
+    AudioManager* catalogue = Game::Catalogue();
+    int downloadable = 0;
+    for (DataLinker* d : Game::Items()) {
+        SCOPED_TRACE(d->SongID);
+        auto song = catalogue->GetSongByID(d->SongID);
+        ASSERT_NE(d->DownloadTag, nullptr);
+        const bool fetched = song->IsLocal() || song->ID == "sg04-neonharbor";
+        EXPECT_EQ(d->DownloadTag->activeSelf(), !fetched);
+        downloadable += !fetched;
+        EXPECT_FALSE(d->HighScoreDisplayer->gameObject()->activeSelf())
+            << "best scores are shown on own songs";
+    }
+    EXPECT_GE(downloadable, 3);
+}
+
+TEST(Menu, BothMenusShowTheStarsAndUnlocksOfTheLatestRunWhenTheyOpenAgain) {
+    for (auto [width, height] : {std::pair{540, 960}, std::pair{768, 1024}}) {
+        SCOPED_TRACE(width);
+        Game g({}, {}, {}, width, height);
+        const std::string menu = Ravlune::MenuSceneFor(width, height);
+        DataLinker* before = Game::Item("sg03-tidalrush");
+        ASSERT_NE(before, nullptr);
+        EXPECT_EQ(Game::ShownControl(before), "PlayWithAd");
+        // What a run and an unlock elsewhere leave in the profile; the menu reads it when it opens.
+        Game::Player()->Stars["sg03-tidalrush"] = 3;
+        Game::Player()->Stars["sg01-firstlight"] = 1;
+        Game::Player()->UnlockedSongIDs.push_back("sg07-glasscanyon");
+        engine::Ref<MenuUI> old(Game::Menu());
+        engine::SceneManager::LoadSceneAsync(menu);
+        ASSERT_TRUE(g.h.StepUntil([&old] { return !old && Game::Menu() && !Game::Entries().empty(); }, 120));
+        g.h.Step(2);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), menu);
+        EXPECT_FLOAT_EQ(Game::Item("sg03-tidalrush")->Stars->fillAmount, 1.0f);
+        EXPECT_EQ(Game::ShownControl(Game::Item("sg03-tidalrush")), "Endless");
+        EXPECT_NEAR(Game::Item("sg01-firstlight")->Stars->fillAmount, 1.0f / 3.0f, 1e-5);
+        EXPECT_EQ(Game::ShownControl(Game::Item("sg07-glasscanyon")), "Play");
+    }
+}
+
 TEST(Menu, TheTabsListAllSongsTheFavouritesAndTheOwnSongs) {
     std::string ownSong = engine::testkit::MakeTempDir("ravlune-own") + "/My Summer Tune.mp3";
     std::ofstream(ownSong) << "not really music";

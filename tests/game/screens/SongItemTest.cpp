@@ -5,6 +5,7 @@
 #include "MenuTestSupport.h"
 #include "ads/Mediation.h"
 #include "engine/core/Resources.h"
+#include "screens/gameover/LevelFinalizer.h"
 #include "screens/songitem/NextSongSetter.h"
 #include "services/ads/AdManager.h"
 
@@ -107,4 +108,51 @@ TEST(OwnSong, AnOwnSongsEntryOpensTheAnalysisWithItsPath) {
     ASSERT_TRUE(
         g.h.StepUntil([] { return engine::SceneManager::GetSceneByName("AnalyzeSong").isLoaded(); }, 60));
     EXPECT_EQ(GameContext::Run().CustomSongPath, path);
+}
+
+TEST(OwnSong, ShowsTheStarsAndBestScoreTheResultsKeepUnderItsPath) {
+    std::string path = engine::testkit::MakeTempDir("ravlune-own") + "/Night Drive.mp3";
+    std::ofstream(path) << "not really music";
+    Game g([&](::Profile& p) { p.LocalSongPaths = {path}; });
+    auto ownItem = [&g] {
+        Game::Menu()->SwitchTab(MenuUI::kMySongsTab);
+        g.h.Step(2);
+        EXPECT_EQ(Game::Items().size(), 1u);
+        return Game::Items().empty() ? nullptr : Game::Items()[0];
+    };
+    DataLinker* item = ownItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_FLOAT_EQ(item->Stars->fillAmount, 0.0f);
+    EXPECT_FALSE(item->HighScoreDisplayer->gameObject()->activeSelf()) << "no best score before a run";
+
+    // Played from its entry, then the results screen records the run under the path it was given.
+    Game::Tap(item->PlayButton.Get());
+    ASSERT_EQ(GameContext::Run().CustomSongPath, path);
+    struct Run {
+        int stars, score;
+        float fill;
+        const char* best;
+        const char* control;
+    };
+    for (const Run& r :
+         {Run{2, 4321, 2.0f / 3.0f, "Best 4321", "Play"}, Run{1, 900, 2.0f / 3.0f, "Best 4321", "Play"},
+          Run{3, 5000, 1.0f, "Best 5000", "Endless"}}) {
+        SCOPED_TRACE(r.score);
+        LevelFinalizer::FinalizeCustomLevel(*Game::Player(), GameContext::Run().CustomSongPath, r.stars,
+                                            r.score);
+        engine::Ref<MenuUI> old(Game::Menu());
+        engine::SceneManager::LoadSceneAsync("Menu");
+        ASSERT_TRUE(g.h.StepUntil([&old] { return !old && Game::Menu() && !Game::Entries().empty(); }, 120));
+        g.h.Step(2);
+        item = ownItem();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->SongID, path);
+        EXPECT_FLOAT_EQ(item->Stars->fillAmount, r.fill) << "the best stars, not the last run's";
+        ASSERT_TRUE(item->HighScoreDisplayer->gameObject()->activeSelf());
+        EXPECT_EQ(item->HighScoreDisplayer->text, r.best);
+        EXPECT_EQ(Game::ShownControl(item), r.control);
+    }
+    ProfileStorage saved = SavedProfile(g.h.DataDir());
+    EXPECT_EQ(saved.Stars.at(path), 3);
+    EXPECT_EQ(saved.HighScore->at(path), 5000);
 }

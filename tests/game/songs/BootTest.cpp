@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "SongsTestSupport.h"
 #include "engine/core/Log.h"
@@ -104,7 +106,8 @@ TEST(Boot, ASongThatCannotBeSyncedShowsTheNoticeAndGoesOnWithTheFirstLocalSong) 
         h.StepUntil([] { return engine::SceneManager::GetSceneByName("OkMessage").isLoaded(); }, 200));
     GameManager* game = Game();
     EXPECT_EQ(game->MessageBox.Title, "Failed");
-    EXPECT_EQ(game->MessageBox.Content, "An error occurred while syncing data");
+    EXPECT_EQ(game->MessageBox.Content, AudioManager::kSyncFailed);
+    EXPECT_STREQ(AudioManager::kSyncFailed, "An error occurred while syncing data");
     EXPECT_EQ(game->MessageBox.Type, MessageBoxType::OkButton);
     EXPECT_EQ(ActiveScene(), "Root") << "the notice opens on top of the start scene";
     h.Step(600);
@@ -114,6 +117,43 @@ TEST(Boot, ASongThatCannotBeSyncedShowsTheNoticeAndGoesOnWithTheFirstLocalSong) 
     ASSERT_TRUE(h.StepUntil([] { return ActiveScene() == "Menu"; }, 300));
     ASSERT_NE(Catalogue()->Song, nullptr) << "the first local song plays instead";
     EXPECT_EQ(Catalogue()->Song->name, "alpha");
+}
+
+TEST(Boot, AShippedMenuSongThatDoesNotLoadFallsBackToTheNextLocalSongAndSaysSo) {
+    const std::string database =
+        "song-id,name,artist,filename,file-extension,scene-name,name-on-cloud,cost,unlock-type,order,is-hard,"
+        "progression\n"
+        "sg00-broken,Broken Tone,Fixture Band,broken,.mp3,Song01,local,0,2,0,0,0\n"
+        "sg01-firstlight,Alpha Tone,Fixture Band,alpha,.mp3,Song01,local,0,2,2,0,0\n";
+    struct Case {
+        const char* what;
+        std::optional<std::string> resource;  // the broken song's audio among the resources
+    };
+    for (const Case& c : {Case{"no audio resource", std::nullopt}, Case{"an empty audio resource", ""}}) {
+        SCOPED_TRACE(c.what);
+        ResourceCopy res(database);
+        if (c.resource) std::ofstream(res.Dir() + "/Audio/Songs/broken.mp3") << *c.resource;
+        Harness h(Options(res.Dir()));
+        Returning(h.DataDir(), "sg00-broken");
+        LoadRoot();
+        ASSERT_TRUE(h.StepUntil([] { return engine::SceneManager::GetSceneByName("OkMessage").isLoaded(); },
+                                engine::testkit::kWorkerDeadline));
+        GameManager* game = Game();
+        EXPECT_EQ(game->MessageBox.Title, "Failed");
+        EXPECT_EQ(game->MessageBox.Content, AudioManager::kLocalSongFailed)
+            << "a song that ships with the game was not synced";
+        ASSERT_NE(Catalogue()->Song, nullptr) << "the next local song is loaded before the notice";
+        EXPECT_EQ(Catalogue()->Song->name, "alpha");
+        EXPECT_EQ(ActiveScene(), "Root");
+        game->OnMessageResultReceived(MessageBoxResult::Ok);
+        ASSERT_TRUE(h.StepUntil([] { return ActiveScene() == "Menu"; }, 300));
+        h.Step(2);
+        MusicController* music = AudioController::CurrentMusic();
+        ASSERT_NE(music, nullptr);
+        EXPECT_TRUE(music->IsPlaying()) << "the menu is not silent";
+        EXPECT_NEAR(music->SongLength(), 1.5, 0.01);
+        EXPECT_EQ(PlayerProfile()->CurrentBGM, "sg00-broken") << "the profile is left as it is";
+    }
 }
 
 TEST(Boot, AMenuSongThatIsNoLongerInTheDatabaseFallsBackToTheFirstStartSong) {

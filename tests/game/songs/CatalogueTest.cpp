@@ -90,18 +90,23 @@ TEST(Catalogue, RefreshTakesUnlocksAndStarsFromTheProfile) {
     EXPECT_EQ(hidden->Status, SongStates::Hidden);
     EXPECT_EQ(Catalogue()->GetSongSource("sg04-bravo"), SongStates::LockedByGems);
 
-    // Unlocked during the run: Source keeps the database state until the next refresh.
+    // Unlocked during the run: Source keeps the database state until the next refresh, which
+    // either menu scene makes when it loads (a tablet menu that did not showed stale states).
     hidden->Status = SongStates::Unlocked;
     PlayerProfile()->UnlockedSongIDs.push_back("sg09-hidden");
     PlayerProfile()->Stars["sg01-firstlight"] = 2;
     EXPECT_EQ(hidden->Source, SongStates::Hidden);
+    ASSERT_EQ(engine::SceneManager::LoadSceneNow("InGame"), "");
+    EXPECT_EQ(hidden->Source, SongStates::Hidden) << "only a menu refreshes the list";
     ASSERT_EQ(engine::SceneManager::LoadSceneNow("Menu IPad"), "");
-    EXPECT_EQ(hidden->Source, SongStates::Hidden) << "the tablet menu does not refresh the list";
-    ASSERT_EQ(engine::SceneManager::LoadSceneNow("Menu"), "");
     EXPECT_EQ(hidden->Source, SongStates::Unlocked);
     EXPECT_EQ(bravo->Source, SongStates::Unlocked);
     EXPECT_EQ(alpha->Stars, 2);
     EXPECT_TRUE(alpha->EndlessUnlocked) << "endless play, once open, stays open";
+    PlayerProfile()->Stars["sg04-bravo"] = 3;
+    ASSERT_EQ(engine::SceneManager::LoadSceneNow("Menu"), "");
+    EXPECT_EQ(bravo->Stars, 3);
+    EXPECT_TRUE(bravo->EndlessUnlocked);
 }
 
 TEST(Catalogue, UnlockAllSwitchUnlocksEverySongButTheHiddenOne) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <memory>
+#include <optional>
 
 #include "ContentServer.h"
 #include "DownloadTestSupport.h"
@@ -74,14 +75,21 @@ protected:
         std::error_code ec;
         fs::remove_all(work_, ec);
     }
-    // The frames spent downloading draw random numbers too, so the level after it is not the same
-    // from run to run; the revive a player can take for an ad keeps one unlucky death from ending
-    // the song early.
-    GameRun Play(const std::string& name) {
-        return StartGame({"--headless", "--autoplay", "--song", kSong, "--revive", "ad", "--content-url",
-                          server_->BaseUrl(), "--data-dir", data_.string(), "--result",
-                          (work_ / (name + ".json")).string()},
-                         work_ / (name + ".out"));
+    // Without a seed the random numbers differ from run to run, and so does the level; the revive
+    // a player can take for an ad keeps one unlucky death from ending the song early.
+    GameRun Play(const std::string& name, std::optional<int> seed = std::nullopt) {
+        std::vector<std::string> args = {
+            "--headless", "--autoplay",   "--song",        kSong,
+            "--revive",   "ad",           "--content-url", server_->BaseUrl(),
+            "--data-dir", data_.string(), "--result",      (work_ / (name + ".json")).string()};
+        if (seed) args.insert(args.end(), {"--seed", std::to_string(*seed)});
+        return StartGame(args, work_ / (name + ".out"));
+    }
+    std::string RunHash(const std::string& name) const {
+        const std::string result = ReadAll(work_ / (name + ".json"));
+        const std::string key = "\"runHash\": \"";
+        const auto at = result.find(key);
+        return at == std::string::npos ? "" : result.substr(at + key.size(), 16);
     }
     std::vector<std::string> SongFiles() const {
         std::vector<std::string> out;
@@ -125,6 +133,24 @@ TEST_F(PlayDownload, AnEmptyDataFolderGetsTheSongOverHttpAndPlaysItToTheEnd) {
         EXPECT_EQ(ReadAll(data_ / "neonharbor.bin"), Served("neonharbor.bin"));
         EXPECT_EQ(server_->RequestCount("/Ravlune/neonharbor.mp3") - mirrorBefore, c.primaryMissing ? 1 : 0);
     }
+}
+
+TEST_F(PlayDownload, ASeededRunIsTheSameWhetherTheSongWasDownloadedFirstOrAlreadyCached) {
+    // A slow transfer, so that the download takes many frames before the run.
+    server_->SetFault("*", {FaultKind::Drip, 0, 1500000});
+    GameRun downloaded = Play("downloaded", 7);
+    ASSERT_EQ(Wait(downloaded), 0) << ReadAll(downloaded.output);
+    ASSERT_EQ(SongFiles().size(), 2u);
+    const int fetches = server_->RequestCount("/Quenby/neonharbor.mp3");
+    // The same player as before the first run: only the song's files stay (a finished run counts
+    // towards the progression, which makes the level easier or harder).
+    for (const auto& e : fs::directory_iterator(data_))
+        if (!e.path().filename().string().starts_with("neonharbor")) fs::remove_all(e.path());
+    GameRun cached = Play("cached", 7);
+    ASSERT_EQ(Wait(cached), 0) << ReadAll(cached.output);
+    EXPECT_EQ(server_->RequestCount("/Quenby/neonharbor.mp3"), fetches) << "played from the cache";
+    ASSERT_EQ(RunHash("downloaded").size(), 16u) << ReadAll(work_ / "downloaded.json");
+    EXPECT_EQ(RunHash("downloaded"), RunHash("cached"));
 }
 
 TEST_F(PlayDownload, AStalledServerEndsTheRunWithAMessageAndNoFile) {
