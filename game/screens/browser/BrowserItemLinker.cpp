@@ -41,7 +41,7 @@ void BrowserItemLinker::DeclareFields(engine::FieldList<BrowserItemLinker>& f) {
 }
 
 void BrowserItemLinker::Start() {
-    if (engine::UIText* hint = WatchVideoText.Get()) hint->gameObject()->SetActive(false);
+    if (engine::GameObject* hint = WatchVideoText.Get()) hint->SetActive(false);
     engine::UIText* iconText = icon.Get();
     engine::UIText* label = fileName.Get();
     switch (EntryType) {
@@ -65,8 +65,7 @@ void BrowserItemLinker::Start() {
                 iconText->color = fileColor;
             }
             if (label) label->color = fileColor;
-            if (engine::UIText* hint = WatchVideoText.Get(); hint && HasOwnSongs())
-                hint->gameObject()->SetActive(true);
+            if (engine::GameObject* hint = WatchVideoText.Get(); hint && HasOwnSongs()) hint->SetActive(true);
             break;
         case ItemType::GoUp:
             // No way above the storage root.

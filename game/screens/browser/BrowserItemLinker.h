@@ -18,7 +18,7 @@ public:
     std::string FileName;     // what the entry shows
     // The entry's kind (Type() names the component's class).
     ItemType EntryType = ItemType::Directory;
-    engine::Ref<engine::UIText> WatchVideoText;  // "an ad is needed" hint
+    engine::Ref<engine::GameObject> WatchVideoText;  // the "an ad is needed" badge
     engine::Ref<engine::UIText> fileName;
     engine::Ref<engine::UIText> icon;
     std::string fileIcon = "♫", directoryIcon = "▰", backIcon = "◀";

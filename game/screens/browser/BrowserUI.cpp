@@ -3,8 +3,10 @@
 #include "audio/AudioController.h"
 #include "core/GameConfig.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Settings.h"
 #include "permissions/Permissions.h"
 #include "screens/browser/BrowserItemLinker.h"
 #include "screens/browser/MusicFolder.h"
@@ -34,7 +36,13 @@ void BrowserUI::DeclareFields(engine::FieldList<BrowserUI>& f) {
         .Add("FolderLabel", &BrowserUI::FolderLabel);
 }
 
-std::string BrowserUI::StorageRoot() { return GameConfig::ANDROID_EXTERNAL_STORAGE(); }
+// The same rule as GameConfig::ANDROID_EXTERNAL_STORAGE, read afresh: a changed setting counts from
+// the next opening, without a restart.
+std::string BrowserUI::StorageRoot() {
+    std::string desktop = engine::Settings::GetString(kStorageRootSetting, "");
+    if (desktop.empty()) desktop = GameConfig::DesktopMusicFolder();
+    return GameConfig::SharedStorageRoot(engine::Platform::PersistentDataPath(), desktop);
+}
 
 void BrowserUI::Awake() {
     instance = engine::Ref<BrowserUI>(this);

@@ -19,6 +19,7 @@ class BrowserUI : public engine::Component {
 public:
     static constexpr const char* kSceneName = "MusicBrowser";
     static constexpr const char* kItemTemplate = "Prefabs/BrowserItem";
+    static constexpr const char* kStorageRootSetting = "SharedStorageRoot";
 
     engine::Ref<engine::UIRect> ScrollViewContent;  // parent of the entries
     engine::Ref<engine::UIScrollList> scrollRect;
@@ -34,7 +35,7 @@ public:
     static void DeclareFields(engine::FieldList<BrowserUI>& f);
     // The open browser, or null.
     static BrowserUI* Instance() { return instance.Get(); }
-    // The root of the shared storage the browser shows.
+    // The root of the shared storage the browser shows, with a trailing separator.
     static std::string StorageRoot();
 
     void Awake() override;
