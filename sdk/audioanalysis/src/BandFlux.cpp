@@ -80,7 +80,7 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
 
 BandFlux::~BandFlux() = default;
 
-void BandFlux::ProcessHop(std::vector<float>& out) {
+void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
     float power = 0.0f;
@@ -123,10 +123,17 @@ void BandFlux::ProcessHop(std::vector<float>& out) {
         flux += m.weights[b] * std::max(0.0f, m.bands[b] - m.maxed[b]);
     std::rotate(m.history.begin(), m.history.begin() + 1, m.history.end());
     m.history.back() = m.bands;
-    out.push_back(power < m.silencePower ? 0.0f : flux / static_cast<float>(m.bands.size()));
+    const bool silent = power < m.silencePower;
+    const float value = flux / static_cast<float>(m.bands.size());
+    if (quiet) {
+        quiet->push_back(silent ? 1 : 0);
+        out.push_back(value);
+    } else {
+        out.push_back(silent ? 0.0f : value);
+    }
 }
 
-void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out) {
+void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
     if (!valid_) return;
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
@@ -140,7 +147,7 @@ void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out) {
         m.filled += take;
         pos += take;
         if (m.filled == hop) {
-            ProcessHop(out);
+            ProcessHop(out, quiet);
             std::copy(m.samples.begin() + static_cast<std::ptrdiff_t>(hop), m.samples.end(),
                       m.samples.begin());
             m.filled = 0;
@@ -148,13 +155,13 @@ void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out) {
     }
 }
 
-void BandFlux::Finish(std::vector<float>& out) {
+void BandFlux::Finish(std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
     if (!valid_ || impl_->filled == 0) return;
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
     const auto hop = static_cast<std::size_t>(settings_.hopSize);
     std::fill(m.samples.begin() + static_cast<std::ptrdiff_t>(n - hop + m.filled), m.samples.end(), 0.0f);
-    ProcessHop(out);
+    ProcessHop(out, quiet);
     m.filled = 0;
 }
 
