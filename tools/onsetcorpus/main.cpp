@@ -385,6 +385,8 @@ int main(int argc, char** argv) {
                 s.shortGeometric = v != 0;
             else if (key == "shortlow")
                 s.shortLowHz = v;
+            else if (key == "threads")
+                s.threads = static_cast<int>(v);
         }
         return Compare(args[1], s);
     }

@@ -102,7 +102,7 @@ double OnsetDetector::FrameRate() const {
 }
 
 void OnsetDetector::Emit(double time, float strength, std::vector<Onset>& out) {
-    time = std::max(0.0, time + settings_.timeOffset);
+    time = std::max(0.0, time + origin_ + settings_.timeOffset);
     // Checked after the offset, so the promise holds on the reported times.
     if (time - lastTime_ < settings_.minimumGap) return;
     lastTime_ = time;

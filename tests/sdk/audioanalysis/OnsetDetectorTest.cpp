@@ -79,3 +79,35 @@ TEST(OnsetDetector, EveryAubioMethodRuns) {
         EXPECT_FALSE(result.onsets.empty()) << method;
     }
 }
+
+TEST(OnsetDetector, PiecesOnThreadsFindWhatOnePassFinds) {
+    // 70 s of clicks at uneven times, some only 40 ms apart, and a soft noise bed: seams fall
+    // between and near clicks.
+    std::vector<double> times;
+    std::uint32_t state = 11;
+    for (double t = 0.05; t < 69.5;) {
+        times.push_back(t);
+        state = state * 1664525u + 1013904223u;
+        t += 0.04 + 0.5 * static_cast<double>(state >> 8) / 16777216.0;
+    }
+    std::vector<float> signal = Clicks(times, 70.0);
+    for (float& s : signal) {
+        state = state * 1664525u + 1013904223u;
+        s += 0.003f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+    }
+    aa::AnalysisSettings one;
+    one.threads = 1;
+    const auto whole = aa::AnalyzeMono(signal, kRate, one, true);
+    ASSERT_GT(whole.onsets.size(), 100u);
+    for (int threads : {2, 3, 4}) {
+        aa::AnalysisSettings many;
+        many.threads = threads;
+        const auto pieces = aa::AnalyzeMono(signal, kRate, many, true);
+        ASSERT_EQ(pieces.onsets.size(), whole.onsets.size()) << threads;
+        for (std::size_t i = 0; i < whole.onsets.size(); ++i) {
+            EXPECT_FLOAT_EQ(pieces.onsets[i].timestamp, whole.onsets[i].timestamp) << threads << " " << i;
+            EXPECT_FLOAT_EQ(pieces.onsets[i].strength, whole.onsets[i].strength) << threads << " " << i;
+        }
+        EXPECT_DOUBLE_EQ(pieces.tempo, whole.tempo) << threads;
+    }
+}

@@ -37,6 +37,9 @@ public:
     // and its frame rate. The tempo is read from it.
     const std::vector<float>& DetectionFunction() const { return odf_; }
     double FrameRate() const;
+    // Seconds added to every time: the clip's time of the first sample fed, when a detector
+    // analyses a piece of a longer clip.
+    void SetTimeOrigin(double seconds) { origin_ = seconds; }
 
 private:
     void ProcessHop(std::vector<Onset>& out);  // aubio methods
@@ -63,6 +66,7 @@ private:
     int preMax_ = 0, postMax_ = 0, preAverage_ = 0, postAverage_ = 0;
     std::string error_;
     double lastTime_ = -1e9;
+    double origin_ = 0.0;
 };
 
 }  // namespace sdk::audioanalysis
