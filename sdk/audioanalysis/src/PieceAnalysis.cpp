@@ -10,8 +10,8 @@ namespace {
 
 // Seconds a piece starts before its span (the detector's window, band history and peak picker
 // settle in well under one) and runs on after it (the peak picker looks 70 ms ahead).
-constexpr double kLeadIn = 2.0;
-constexpr double kRunOn = 1.0;
+constexpr double kLeadIn = 1.0;
+constexpr double kRunOn = 0.5;
 
 struct Piece {
     std::size_t start = 0, from = 0, to = 0, end = 0;  // samples: analysed [start, end), kept [from, to)

@@ -56,7 +56,7 @@ AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const An
         // Time pieces on several threads; the result is that of one pass (tested).
         const unsigned threads = settings.threads > 0
                                      ? static_cast<unsigned>(settings.threads)
-                                     : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+                                     : std::clamp(std::thread::hardware_concurrency(), 1u, 12u);
         PieceResult pieces = AnalyzeInPieces(mono, sampleRate, settings, threads);
         result.error = std::move(pieces.error);
         result.onsets = std::move(pieces.onsets);

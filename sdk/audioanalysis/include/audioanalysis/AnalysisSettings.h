@@ -16,7 +16,7 @@ struct AnalysisSettings {
     float silenceDb = -60.0f;   // frames quieter than this never start an onset
     int windowSize = 2048;      // analysis window, samples (46 ms at 44.1 kHz)
     int hopSize = 256;          // step between windows, samples (5.8 ms at 44.1 kHz)
-    // AnalyzeMono only: threads for a whole clip (bandflux), 0 = one a core, at most eight.
+    // AnalyzeMono only: threads for a whole clip (bandflux), 0 = one a core, at most twelve.
     int threads = 0;
     float timeOffset = -0.006f;  // seconds added to every onset time: the detector reports 6 ms late
 
