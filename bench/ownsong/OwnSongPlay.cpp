@@ -2,6 +2,7 @@
 // makes the level, the "CustomLevel" scene plays it, and one line per song tells how far the
 // player got. `ownsong_play [--seed N] FILE.mp3...`
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,9 +76,34 @@ int PlayOne(const std::string& path, unsigned seed) {
     float progress = 0;
     int lives = 0;
     // Until the results (or the revive offer, which this run declines by ending there).
+    const bool verbose = std::getenv("OWNSONG_VERBOSE") != nullptr;
+    lives = model->Life;
     WaitFor(h, 1200, [&] {
         if (!World::FindObjectOfType<GameplayController>()) return true;
         progress = controller->GameProgress;
+        if (verbose && model->Life < lives) {
+            // Where the avatar was and what was around it when it was hit.
+            auto* avatar = World::Find("Player");
+            Vec3 me = avatar ? avatar->transform.position() : Vec3{};
+            std::printf("  hit at clock %.2f, avatar x %.2f, line %d:", beats->Timer(), me.x, beats->CurrentIndex());
+            for (GameObject* block : World::FindGameObjectsWithTag("Block")) {
+                Vec3 p = block->transform.position();
+                if (std::fabs(p.y - me.y) < 2.5f) std::printf(" (%.2f, %.2f)", p.x, p.y - me.y);
+            }
+            // The note whose line was at the avatar.
+            const auto& level = reader->LevelData();
+            const auto& gen = beats->GeneratedNotes();
+            float songTime = beats->Timer() - beats->MusicOffset();
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < std::min(level.size(), gen.size()); ++i)
+                if (std::fabs(level[i].timeAppear - songTime) < std::fabs(level[k].timeAppear - songTime)) k = i;
+            if (k < gen.size())
+                std::printf(" | note %zu type %d block %d lane %d gaps %.2f %.2f", k,
+                            static_cast<int>(gen[k].ModifiedInto), gen[k].TypeIndex, gen[k].SpawnIndex,
+                            k > 0 ? level[k].timeAppear - level[k - 1].timeAppear : -1.0f,
+                            k + 1 < level.size() ? level[k + 1].timeAppear - level[k].timeAppear : -1.0f);
+            std::printf("\n");
+        }
         lives = model->Life;
         std::string n = SceneManager::GetActiveScene().name();
         return controller->IsGameOver || lives <= 0 || n == "GameOver" || n == "Revive";

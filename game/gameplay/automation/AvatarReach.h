@@ -19,6 +19,13 @@ struct AvatarReach {
     float settleTolerance = 0.1f;  // half the room a lane centre leaves beside a block (0.6 - 0.4)
     float inputDelay = 2.0f / 60;  // a drag moves the target on the next physics step, the avatar a frame on
     float travel = 9.5f;           // a line's way from where it appears (8.5) to the beat line (-1)
+    // A lane beside a block leaves the avatar 0.2 units either way (13 px of a 540 px view): too
+    // fine to hold with a finger. A lane counts as open only with no block within this many lanes.
+    int roomLanes = 1;
+    // Rows closer than this (world units) are read and dodged as one pattern: the avatar keeps a
+    // lane open through all of them, rather than threading between them; a moving block counts
+    // every lane it slides through over this stretch above the avatar.
+    float readAhead = 3.4f;
 
     // Seconds for the avatar to move `distance` world units and settle within the tolerance.
     float MoveTime(float distance) const {
@@ -38,6 +45,11 @@ struct AvatarReach {
     // Seconds a row moving at `lineSpeed` (world units a second) overlaps the avatar, either side of
     // the moment it crosses the beat line.
     float HalfWindow(float lineSpeed) const { return lineSpeed > 0 ? hitHalfSize / lineSpeed : 0.0f; }
+
+    // Whether rows crossing at `a` and `b` seconds (speeds in world units a second) are read as one.
+    bool ReadTogether(float a, float b, float speedA, float speedB) const {
+        return std::fabs(b - a) * std::max(speedA, speedB) < readAhead;
+    }
 };
 
 }  // namespace Ravlune::Automation

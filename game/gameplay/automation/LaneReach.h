@@ -25,6 +25,10 @@ using LaneSet = std::bitset<10>;  // bits 1 to 9
 // The lanes a row's blocks take while it passes the avatar (a moving block: every lane it sweeps).
 LaneSet BlockedLanes(const Row& row, const AvatarReach& reach);
 
+// The lanes a row leaves without room: its blocks' lanes and their neighbours (a moving block: every
+// lane it slides through from the read-ahead stretch down past the avatar).
+LaneSet ClosedLanes(const Row& row, const AvatarReach& reach);
+
 // Lanes the avatar can cross between row `a` passing it and row `b` reaching it.
 int LanesBetween(const Row& a, const Row& b, const AvatarReach& reach);
 

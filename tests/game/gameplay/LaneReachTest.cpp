@@ -90,16 +90,18 @@ TEST(AvatarReach, AMovingBlocksSweepCoversTheRealBlock) {
             ASSERT_EQ(lines.size(), 1u);
             engine::Ref<engine::GameObject> block = lines[0]->Children[0];
             LaneSet seen;
+            bool passed = false;
             for (int i = 0; i < 600 && block; ++i) {
                 w.Step(1);
                 if (!block) break;
                 engine::Vec3 p = block->transform.position();
+                if (std::fabs(p.y - (-1.0f)) < reach.hitHalfSize) passed = true;
                 if (std::fabs(p.y - (-1.0f)) < reach.hitHalfSize)
                     for (int l = 1; l <= 9; ++l)
                         if (std::fabs(LaneX(l) - p.x) < reach.hitHalfSize)
                             seen.set(static_cast<std::size_t>(l));
             }
-            EXPECT_TRUE(seen.any()) << "the block passed the beat line";
+            EXPECT_TRUE(passed) << "the block passed the beat line";
             LaneSet model = BlockedLanes(Row{0, speed, lane, false, true}, reach);
             EXPECT_EQ((seen & ~model).none(), true)
                 << "lane " << lane << " at " << speed << ": real " << seen << ", model " << model;
@@ -108,18 +110,28 @@ TEST(AvatarReach, AMovingBlocksSweepCoversTheRealBlock) {
 
 TEST(LaneReach, ARowTooCloseToTheOneBeforeIsMovedOutOfTheAvatarsWay) {
     const AvatarReach reach;
-    // Blocks in 4 and 6, then, 0.15 s later, one in 5: no time to move, and the avatar may be in 5.
-    std::vector<Row> rows = {{1.0f, 6.0f, 4, true, false}, {1.15f, 6.0f, 5, false, false}};
+    // A block in 5, then, 0.15 s later, one in 2: the avatar may be in 1 to 3, and the only lanes
+    // left open lie beyond the first block, which it cannot cross while that passes.
+    std::vector<Row> rows = {{1.0f, 6.0f, 5, false, false}, {1.15f, 6.0f, 2, false, false}};
     EXPECT_EQ(Ravlune::Automation::FirstUnreachableRow(rows, reach), 1);
     auto changed = Ravlune::Automation::KeepWithinReach(rows, reach);
     EXPECT_EQ(changed, (std::vector<std::size_t>{1}));
-    EXPECT_TRUE(rows[1].lane == 4 || rows[1].lane == 6) << "the lanes the avatar cannot be in";
+    EXPECT_EQ(rows[1].lane, 1) << "the nearest lane that leaves the avatar a way";
     EXPECT_EQ(Ravlune::Automation::FirstUnreachableRow(rows, reach), -1);
 
     // With time to move, the same rows stay as they are.
-    std::vector<Row> apart = {{1.0f, 6.0f, 4, true, false}, {1.6f, 6.0f, 5, false, false}};
+    std::vector<Row> apart = {{1.0f, 6.0f, 5, false, false}, {1.8f, 6.0f, 2, false, false}};
     EXPECT_TRUE(Ravlune::Automation::KeepWithinReach(apart, reach).empty());
-    EXPECT_EQ(apart[1].lane, 5);
+    EXPECT_EQ(apart[1].lane, 2);
+
+    // Rows read together keep a lane open through both. A pair in 3 and 7 leaves 1, 5 and 9 open;
+    // a block in 7 close after it keeps them so, one in 5 would shut the avatar in 5 out of reach.
+    std::vector<Row> pattern = {{1.0f, 6.0f, 3, true, false}, {1.4f, 6.0f, 7, false, false}};
+    EXPECT_TRUE(Ravlune::Automation::KeepWithinReach(pattern, reach).empty());
+    std::vector<Row> shut = {{1.0f, 6.0f, 3, true, false}, {1.4f, 6.0f, 5, false, false}};
+    EXPECT_EQ(Ravlune::Automation::FirstUnreachableRow(shut, reach), 1);
+    std::vector<Row> walled = {{1.0f, 6.0f, 3, true, false}, {1.4f, 6.0f, 1, true, false}};
+    EXPECT_EQ(Ravlune::Automation::FirstUnreachableRow(walled, reach), 1) << "pairs in 3/7 and 1/9 close all";
 }
 
 // Over own-song levels of many onset sets and seeds, through the shipped own-song template: every
