@@ -1,5 +1,6 @@
 // Own-song analysis speed: a 4-minute MP3 decoded and analysed on one core, against the same
-// work done by the command-line tools (mpg123 to WAV, then aubioonset with the same settings).
+// work done by the command-line tools (mpg123 to WAV, then aubioonset at its defaults), and the
+// whole `ravlune analyze` command as a player's tool would run it.
 // The "x_realtime" counter is seconds of song handled per second of wall time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -22,6 +23,7 @@ namespace aa = sdk::audioanalysis;
 namespace {
 
 const std::string kSong = CHART_ANALYSIS_SONG;
+const std::string kRavlune = RAVLUNE_BINARY;
 
 double SongSeconds() {
     static const double seconds = [] {
@@ -85,9 +87,7 @@ void BM_Mpg123ToWavThenAubioonset(benchmark::State& state) {
         (std::filesystem::temp_directory_path() / ("chart-bench-" + std::to_string(::getpid()) + ".wav"))
             .string();
     for (auto _ : state) {
-        if (!Run({"mpg123", "-q", "-w", wav, kSong}) ||
-            !Run({"aubioonset", "-i", wav, "-O", "hfc", "-t", "0.1", "-M", "0.1", "-s", "-50", "-B", "1024",
-                  "-H", "256"})) {
+        if (!Run({"mpg123", "-q", "-w", wav, kSong}) || !Run({"aubioonset", "-i", wav})) {
             state.SkipWithError("mpg123 or aubioonset failed");
             break;
         }
@@ -96,5 +96,18 @@ void BM_Mpg123ToWavThenAubioonset(benchmark::State& state) {
     SetRealtime(state);
 }
 BENCHMARK(BM_Mpg123ToWavThenAubioonset)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The command a player's tool runs: decode, onsets, tempo and the level's notes, printed as JSON.
+void BM_RavluneAnalyzeCommand(benchmark::State& state) {
+    if (SongSeconds() <= 0) return state.SkipWithError("the benchmark song is missing");
+    for (auto _ : state) {
+        if (!Run({kRavlune, "analyze", kSong, "--json"})) {
+            state.SkipWithError("ravlune analyze failed");
+            break;
+        }
+    }
+    SetRealtime(state);
+}
+BENCHMARK(BM_RavluneAnalyzeCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

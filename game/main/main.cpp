@@ -208,12 +208,15 @@ int main(int argc, char** argv) {
     std::string analyzeFile;
     auto* analyze = app.add_subcommand("analyze", "Find the onsets of an MP3 as an own-song level would");
     analyze->add_option("file", analyzeFile, "The MP3 file")->required();
+    bool analyzeJson = false;
+    analyze->add_flag("--json", analyzeJson,
+                      "Write onsets, tempo, its confidence and the level's notes as JSON");
 
     CLI11_PARSE(app, argc, argv);
     if (*decode || *chart || *analyze) engine::log::Init(o.logFile, engine::log::Level::Warning);
     if (*decode) return RunDecodeCommand(decodeFile, decodeWav);
     if (*chart) return RunChartCommand(chartFile, chartTab);
-    if (*analyze) return RunAnalyzeCommand(analyzeFile);
+    if (*analyze) return RunAnalyzeCommand(analyzeFile, analyzeJson);
     if (!o.contentUrl.empty()) {
         if (!download::HttpTransfer::IsFetchableUrl(o.contentUrl)) {
             std::fprintf(

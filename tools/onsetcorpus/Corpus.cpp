@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "StyleSongs.h"
+
 namespace onsetcorpus {
 namespace fs = std::filesystem;
 
@@ -35,10 +37,48 @@ bool ReadTruth(const std::string& path, CorpusEntry& entry) {
     return true;
 }
 
+std::vector<std::pair<Song, bool>> TuningSet(double seconds) {
+    std::vector<std::pair<Song, bool>> songs = CorpusSongs(seconds, 0);
+    songs.emplace_back(DrumAndBassSong(seconds, 1, 160), false);
+    songs.emplace_back(BreakbeatSong(seconds, 2, 170), false);
+    songs.emplace_back(VibratoLeadSong(seconds, 3, 100), false);
+    songs.emplace_back(BendLeadSong(seconds, 4, 132), false);
+    songs.emplace_back(PedalPianoSong(seconds, 5, 84), false);
+    songs.emplace_back(NoisyPadsSong(seconds, 6, 140), true);
+    songs.emplace_back(VoiceLeadSong(seconds, 7, 100), false);
+    songs.emplace_back(QuietIntroSong(seconds + 15, 8, 118), false);
+    songs.emplace_back(TempoChangeSong(seconds, 9, 124), false);
+    songs.emplace_back(BandSong(seconds, 10, 128), true);
+    return songs;
+}
+
+std::vector<std::pair<Song, bool>> CheckSet(double seconds) {
+    return {
+        {DrumAndBassSong(seconds, 101, 150), false},
+        {DrumAndBassSong(seconds, 102, 172), false},
+        {DrumAndBassSong(seconds, 113, 174), true},
+        {BreakbeatSong(seconds, 103, 180), false},
+        {BreakbeatSong(seconds, 104, 165), false},
+        {VibratoLeadSong(seconds, 105, 108), false},
+        {BendLeadSong(seconds, 106, 126), false},
+        {PedalPianoSong(seconds, 107, 72), false},
+        {NoisyPadsSong(seconds, 108, 132), true},
+        {VoiceLeadSong(seconds, 109, 94), false},
+        {QuietIntroSong(seconds + 15, 110, 124), false},
+        {TempoChangeSong(seconds, 111, 136), false},
+        {BandSong(seconds, 112, 116), false},
+    };
+}
+
 bool MakeCorpus(const std::string& dir, double seconds, const RenderOptions& base, bool keepOnlyMp3,
                 std::uint32_t seed, std::string& error) {
+    return MakeSongs(dir, CorpusSongs(seconds, seed), base, keepOnlyMp3, error);
+}
+
+bool MakeSongs(const std::string& dir, const std::vector<std::pair<Song, bool>>& songs,
+               const RenderOptions& base, bool keepOnlyMp3, std::string& error) {
     fs::create_directories(dir);
-    for (const auto& [song, noisy] : CorpusSongs(seconds, seed)) {
+    for (const auto& [song, noisy] : songs) {
         const std::string name = song.name + (noisy ? "-noisy" : "-clean");
         const std::string stem = (fs::path(dir) / name).string();
         const std::vector<std::uint8_t> midi = song.Midi();
@@ -49,7 +89,7 @@ bool MakeCorpus(const std::string& dir, double seconds, const RenderOptions& bas
         RenderOptions options = base;
         options.noisy = noisy;
         if (!RenderSong(stem + ".mid", stem, song.LengthSeconds() + 2.0, options, error)) return false;
-        if (!WriteTruth(stem + ".onsets", {name, song.OnsetTimes(), song.bpm})) {
+        if (!WriteTruth(stem + ".onsets", {name, song.OnsetTimes(), song.MainBpm()})) {
             error = "cannot write " + stem + ".onsets";
             return false;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SongParts.h"
 #include "chartwriter/SmfBytes.h"
 
 namespace onsetcorpus {
@@ -16,26 +17,7 @@ struct Event {
     std::vector<std::uint8_t> bytes;
 };
 
-// A small deterministic generator, so the corpus is the same on every machine.
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed * 2654435761u + 1u) {}
-    std::uint32_t Next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return state_ >> 8;
-    }
-    int Range(int lo, int hi) {
-        return lo + static_cast<int>(Next() % static_cast<std::uint32_t>(hi - lo + 1));
-    }
-    bool Chance(int percent) { return Range(0, 99) < percent; }
-
-private:
-    std::uint32_t state_;
-};
-
-constexpr std::uint8_t kDrums = 9;
-constexpr std::uint8_t kKick = 36, kSnare = 38, kClosedHat = 42, kOpenHat = 46, kLowTom = 45, kHighTom = 50,
-                       kCrash = 49;
+}  // namespace
 
 void AddDrumBar(Song& song, Lcg& rng, double bar, bool fill, bool sparse) {
     const double b = bar * 4;
@@ -61,17 +43,21 @@ void AddDrumBar(Song& song, Lcg& rng, double bar, bool fill, bool sparse) {
     }
 }
 
-}  // namespace
-
 std::vector<std::uint8_t> Song::Midi() const {
     std::vector<Event> events;
-    const std::uint32_t micros = static_cast<std::uint32_t>(std::lround(60e6 / bpm));
-    events.push_back({0,
-                      0,
-                      {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(micros >> 16),
-                       static_cast<std::uint8_t>(micros >> 8), static_cast<std::uint8_t>(micros)}});
+    auto tempoEvent = [](double beat, double value) {
+        const auto micros = static_cast<std::uint32_t>(std::lround(60e6 / value));
+        return Event{static_cast<std::uint32_t>(std::lround(beat * kPpq)),
+                     0,
+                     {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(micros >> 16),
+                      static_cast<std::uint8_t>(micros >> 8), static_cast<std::uint8_t>(micros)}};
+    };
+    events.push_back(tempoEvent(0, bpm));
+    for (auto [beat, value] : tempoChanges) events.push_back(tempoEvent(beat, value));
     for (auto [channel, program] : programs)
         events.push_back({0, 1, {static_cast<std::uint8_t>(0xC0 | channel), program}});
+    for (const SongControl& c : controls)
+        events.push_back({static_cast<std::uint32_t>(std::lround(c.beat * kPpq)), 2, c.bytes});
     for (const SongNote& n : notes) {
         const auto on = static_cast<std::uint32_t>(std::lround(n.beat * kPpq));
         const auto off = static_cast<std::uint32_t>(std::lround((n.beat + n.length) * kPpq));
@@ -99,9 +85,46 @@ std::vector<std::uint8_t> Song::Midi() const {
     return out;
 }
 
+double Song::Seconds(double beat) const {
+    // Tempo changes in beat order; the time of a beat sums each section's share.
+    std::vector<std::pair<double, double>> map = {{0.0, bpm}};
+    for (const auto& change : tempoChanges) map.push_back(change);
+    std::sort(map.begin(), map.end());
+    double seconds = 0.0;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const double end = i + 1 < map.size() ? std::min(beat, map[i + 1].first) : beat;
+        if (end <= map[i].first) break;
+        seconds += (end - map[i].first) * 60.0 / map[i].second;
+    }
+    return seconds;
+}
+
+double Song::MainBpm() const {
+    // The tempo held for the most seconds up to the last note's end.
+    double end = 0;
+    for (const SongNote& n : notes) end = std::max(end, n.beat + n.length);
+    std::vector<std::pair<double, double>> map = {{0.0, bpm}};
+    for (const auto& change : tempoChanges) map.push_back(change);
+    std::sort(map.begin(), map.end());
+    std::vector<std::pair<double, double>> held;  // tempo, seconds
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const double to = i + 1 < map.size() ? std::min(map[i + 1].first, end) : end;
+        const double seconds = std::max(0.0, to - map[i].first) * 60.0 / map[i].second;
+        auto it =
+            std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == map[i].second; });
+        if (it == held.end())
+            held.emplace_back(map[i].second, seconds);
+        else
+            it->second += seconds;
+    }
+    return std::max_element(held.begin(), held.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
 std::vector<double> Song::OnsetTimes() const {
     std::vector<double> times;
-    for (const SongNote& n : notes) times.push_back(n.beat * 60.0 / bpm);
+    for (const SongNote& n : notes) times.push_back(Seconds(n.beat));
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end(), [](double a, double b) { return b - a < 1e-4; }),
                 times.end());
@@ -110,13 +133,25 @@ std::vector<double> Song::OnsetTimes() const {
 
 double Song::LengthSeconds() const {
     double end = 0;
-    for (const SongNote& n : notes) end = std::max(end, (n.beat + n.length) * 60.0 / bpm);
+    for (const SongNote& n : notes) end = std::max(end, Seconds(n.beat + n.length));
     return end;
+}
+
+void Song::Control(double beat, std::uint8_t channel, std::uint8_t number, std::uint8_t value) {
+    controls.push_back({beat, {static_cast<std::uint8_t>(0xB0 | channel), number, value}});
+}
+
+void Song::PitchBend(double beat, std::uint8_t channel, double semitones) {
+    // The default bend range is two semitones either way.
+    const int value = std::clamp(8192 + static_cast<int>(std::lround(semitones / 2.0 * 8192)), 0, 16383);
+    controls.push_back({beat,
+                        {static_cast<std::uint8_t>(0xE0 | channel), static_cast<std::uint8_t>(value & 0x7F),
+                         static_cast<std::uint8_t>(value >> 7)}});
 }
 
 Song PercussiveSong(double seconds, std::uint32_t seed) {
     Lcg rng(seed);
-    Song song{"percussive", 120.0, {}, {}};
+    Song song{"percussive", 120.0, {}, {}, {}, {}};
     const int bars = std::max(2, static_cast<int>(seconds * song.bpm / 240.0));
     for (int bar = 0; bar < bars; ++bar) {
         AddDrumBar(song, rng, bar, bar % 4 == 3, false);
@@ -127,7 +162,7 @@ Song PercussiveSong(double seconds, std::uint32_t seed) {
 
 Song PluckedSong(double seconds, std::uint32_t seed) {
     Lcg rng(seed);
-    Song song{"plucked", 100.0, {{0, 24}, {1, 33}}, {}};  // nylon guitar, fingered bass
+    Song song{"plucked", 100.0, {{0, 24}, {1, 33}}, {}, {}, {}};  // nylon guitar, fingered bass
     const int bars = std::max(2, static_cast<int>(seconds * song.bpm / 240.0));
     // I–vi–IV–V in C, arpeggiated in eighths with a sixteenth pickup now and then.
     const int roots[4] = {48, 45, 41, 43};
@@ -156,7 +191,7 @@ Song PluckedSong(double seconds, std::uint32_t seed) {
 
 Song PadsUnderPercussionSong(double seconds, std::uint32_t seed) {
     Lcg rng(seed);
-    Song song{"pads", 140.0, {{0, 89}, {1, 48}}, {}};  // warm pad, string ensemble
+    Song song{"pads", 140.0, {{0, 89}, {1, 48}}, {}, {}, {}};  // warm pad, string ensemble
     const int bars = std::max(2, static_cast<int>(seconds * song.bpm / 240.0));
     const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}};
     for (int bar = 0; bar < bars; ++bar) {

@@ -5,6 +5,8 @@
 //   setting onsetcorpus tune <dir> <method> [hop]                one method's thresholds, whitening,
 //   compression onsetcorpus fullsong <onsets.txt> <file.mp3> [thr method] precision on a song maker
 //   arrangement onsetcorpus song <file.mp3> <seconds>               one long mixed song (for the benchmark)
+//   onsetcorpus makeset <dir> tuning|check [seconds]   render the tuning set or the check set
+//   onsetcorpus compare <dir> [name=value ...]         per song: our detector and every aubio method
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -155,6 +157,80 @@ int Measure(const std::string& dir, bool wav) {
     return Check(songs, aa::AnalysisSettings{});
 }
 
+// aubio's command-line onset tool at its own defaults for `method` (aubioonset -O method).
+aa::AnalysisSettings AubioDefaults(const std::string& method) {
+    aa::AnalysisSettings s;
+    s.method = method;
+    s.windowSize = 512;
+    s.hopSize = 256;
+    s.threshold = 0.3f;
+    s.minimumGap = 0.012f;
+    s.silenceDb = -90.0f;
+    s.timeOffset = 0.0f;
+    s.adaptiveWhitening.reset();
+    s.compression.reset();
+    return s;
+}
+
+// Every song against our detector and each aubio method; one markdown row a song, then the goals.
+int Compare(const std::string& dir, const aa::AnalysisSettings& ours) {
+    const std::vector<Loaded> songs = LoadCorpus(dir, false);
+    if (songs.empty()) return 1;
+    const char* methods[] = {"energy",   "hfc", "complex", "phase",   "wphase",
+                             "specdiff", "kl",  "mkl",     "specflux"};
+    std::printf(
+        "| song | notes | tempo (truth) | confidence | ours F50 / F25 | P50 / R50 | best aubio F50 / F25 |");
+    for (const char* m : methods) std::printf(" %s |", m);
+    std::printf("\n|---|---|---|---|---|---|---|");
+    for (std::size_t i = 0; i < std::size(methods); ++i) std::printf("---|");
+    std::printf("\n");
+    int failures = 0;
+    std::vector<OnsetScore> pool50, pool25;
+    for (const Loaded& song : songs) {
+        const auto result = aa::AnalyzeMono(song.mono, song.rate, ours, true);
+        const auto t = Times(result.onsets);
+        const OnsetScore a = ScoreOnsets(song.entry.onsets, t, 0.050),
+                         b = ScoreOnsets(song.entry.onsets, t, 0.025);
+        pool50.push_back(a);
+        pool25.push_back(b);
+        double best50 = 0, best25 = 0;
+        std::string cells, bestName;
+        for (const char* m : methods) {
+            const auto found = Times(aa::AnalyzeMono(song.mono, song.rate, AubioDefaults(m), false).onsets);
+            const double f50 = ScoreOnsets(song.entry.onsets, found, 0.050).fMeasure;
+            const double f25 = ScoreOnsets(song.entry.onsets, found, 0.025).fMeasure;
+            if (f50 > best50) bestName = m;
+            best50 = std::max(best50, f50);
+            best25 = std::max(best25, f25);
+            char cell[48];
+            std::snprintf(cell, sizeof cell, " %.3f / %.3f |", f50, f25);
+            cells += cell;
+        }
+        const bool tempoOk = std::abs(result.tempo - song.entry.bpm) <= 0.02 * song.entry.bpm;
+        const bool ok = a.fMeasure >= 0.95 && b.fMeasure >= 0.90 && a.fMeasure >= best50 - 0.01 &&
+                        b.fMeasure >= best25 - 0.01 && tempoOk;
+        failures += ok ? 0 : 1;
+        std::printf(
+            "| %s%s | %d | %.2f (%.0f) | %.2f | **%.3f / %.3f** | %.3f / %.3f | %.3f / %.3f (%s) |%s\n",
+            song.entry.name.c_str(), ok ? "" : " (short of a goal)", a.truth, result.tempo, song.entry.bpm,
+            result.tempoConfidence, a.fMeasure, b.fMeasure, a.precision, a.recall, best50, best25,
+            bestName.c_str(), cells.c_str());
+        if (std::getenv("ONSETCORPUS_MISSES")) {
+            for (double truth : song.entry.onsets)
+                if (std::none_of(t.begin(), t.end(), [&](double d) { return std::abs(d - truth) <= 0.05; }))
+                    std::printf("    missed %.3f\n", truth);
+            for (double d : t)
+                if (std::none_of(song.entry.onsets.begin(), song.entry.onsets.end(),
+                                 [&](double truth) { return std::abs(d - truth) <= 0.05; }))
+                    std::printf("    extra %.3f\n", d);
+        }
+    }
+    const OnsetScore p50 = Pool(pool50), p25 = Pool(pool25);
+    std::printf("\npooled: F50 %.3f F25 %.3f, mean offset %+.1f ms; %d song(s) short of a goal\n",
+                p50.fMeasure, p25.fMeasure, p50.meanOffset * 1000, failures);
+    return failures == 0 ? 0 : 3;
+}
+
 // A full arrangement from the song maker ("seconds part note velocity" lines): how many
 // detections sit on some note-on (precision), how many distinct note-on times are found.
 int FullSong(const std::string& onsetList, const std::string& mp3, const aa::AnalysisSettings& settings) {
@@ -244,6 +320,61 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
+    }
+    if (args.size() >= 3 && args[0] == "makeset" && (args[2] == "tuning" || args[2] == "check")) {
+        const double seconds = args.size() > 3 ? std::stod(args[3]) : 40.0;
+        std::string error;
+        if (!MakeSongs(args[1], args[2] == "tuning" ? TuningSet(seconds) : CheckSet(seconds), {}, true,
+                       error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (args.size() >= 2 && args[0] == "compare") {
+        aa::AnalysisSettings s;
+        // name=value pairs change our detector's settings, for tuning.
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            const auto eq = args[i].find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = args[i].substr(0, eq);
+            const float v = std::stof(args[i].substr(eq + 1));
+            if (key == "threshold")
+                s.threshold = v;
+            else if (key == "gap")
+                s.minimumGap = v;
+            else if (key == "silence")
+                s.silenceDb = v;
+            else if (key == "window")
+                s.windowSize = static_cast<int>(v);
+            else if (key == "hop")
+                s.hopSize = static_cast<int>(v);
+            else if (key == "offset")
+                s.timeOffset = v / 1000.0f;
+            else if (key == "bands")
+                s.bandsPerOctave = static_cast<int>(v);
+            else if (key == "compression")
+                s.bandCompression = v;
+            else if (key == "maxbands")
+                s.maxFilterBands = static_cast<int>(v);
+            else if (key == "lag")
+                s.lag = static_cast<int>(v);
+            else if (key == "premax")
+                s.preMax = v;
+            else if (key == "postmax")
+                s.postMax = v;
+            else if (key == "preavg")
+                s.preAverage = v;
+            else if (key == "postavg")
+                s.postAverage = v;
+            else if (key == "factor")
+                s.meanFactor = v;
+            else if (key == "median")
+                s.median = v != 0;
+            else if (key == "tilt")
+                s.tilt = v;
+        }
+        return Compare(args[1], s);
     }
     if (args.size() >= 2 && args[0] == "measure")
         return Measure(args[1], args.size() > 2 && args[2] == "wav");

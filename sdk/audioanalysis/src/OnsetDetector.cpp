@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
+
+#include "audioanalysis/BandFlux.h"
 
 namespace sdk::audioanalysis {
 namespace {
-constexpr std::array<std::string_view, 10> kMethods = {"default", "energy",   "hfc", "complex", "phase",
-                                                       "wphase",  "specdiff", "kl",  "mkl",     "specflux"};
+constexpr std::array<std::string_view, 10> kAubioMethods = {
+    "default", "energy", "hfc", "complex", "phase", "wphase", "specdiff", "kl", "mkl", "specflux"};
+
+int Frames(float seconds, double frameRate) {
+    return std::max(0, static_cast<int>(std::lround(seconds * frameRate)));
 }
+}  // namespace
 
 struct OnsetDetector::Aubio {
     aubio_onset_t* onset = nullptr;
@@ -24,13 +31,37 @@ struct OnsetDetector::Aubio {
 };
 
 OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
-    : aubio_(std::make_unique<Aubio>()), settings_(settings) {
-    if (std::find(kMethods.begin(), kMethods.end(), settings.method) == kMethods.end()) {
+    : aubio_(std::make_unique<Aubio>()), settings_(settings), sampleRate_(sampleRate) {
+    const bool bandflux = settings.method == "bandflux";
+    if (!bandflux &&
+        std::find(kAubioMethods.begin(), kAubioMethods.end(), settings.method) == kAubioMethods.end()) {
         error_ = "unknown onset method \"" + settings.method + "\"";
         return;
     }
     if (sampleRate <= 0 || settings.hopSize <= 0 || settings.windowSize < settings.hopSize) {
         error_ = "unusable analysis sizes";
+        return;
+    }
+    if (bandflux) {
+        BandFluxSettings b;
+        b.windowSize = settings.windowSize;
+        b.hopSize = settings.hopSize;
+        b.bandsPerOctave = settings.bandsPerOctave;
+        b.compression = settings.bandCompression;
+        b.maxFilterBands = settings.maxFilterBands;
+        b.lag = settings.lag;
+        b.tilt = settings.tilt;
+        b.silenceDb = settings.silenceDb;
+        flux_ = std::make_unique<BandFlux>(b, sampleRate);
+        if (!flux_->Valid()) {
+            error_ = "unusable analysis sizes";
+            return;
+        }
+        const double rate = FrameRate();
+        preMax_ = Frames(settings.preMax, rate);
+        postMax_ = Frames(settings.postMax, rate);
+        preAverage_ = Frames(settings.preAverage, rate);
+        postAverage_ = Frames(settings.postAverage, rate);
         return;
     }
     aubio_->onset = new_aubio_onset(settings.method.c_str(), static_cast<uint_t>(settings.windowSize),
@@ -52,18 +83,65 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
 
 OnsetDetector::~OnsetDetector() = default;
 
+double OnsetDetector::FrameRate() const {
+    return settings_.hopSize > 0 ? static_cast<double>(sampleRate_) / settings_.hopSize : 0.0;
+}
+
+void OnsetDetector::Emit(double time, float strength, std::vector<Onset>& out) {
+    time = std::max(0.0, time + settings_.timeOffset);
+    // Checked after the offset, so the promise holds on the reported times.
+    if (time - lastTime_ < settings_.minimumGap) return;
+    lastTime_ = time;
+    out.push_back({static_cast<float>(time), strength});
+}
+
 void OnsetDetector::ProcessHop(std::vector<Onset>& out) {
     aubio_onset_do(aubio_->onset, aubio_->input, aubio_->output);
     if (aubio_->output->data[0] == 0) return;
-    const double time = std::max(0.0, double{aubio_onset_get_last_s(aubio_->onset)} + settings_.timeOffset);
-    // aubio keeps its own minimum interval; this makes the promise hold after the offset too.
-    if (time - lastTime_ < settings_.minimumGap) return;
-    lastTime_ = time;
-    out.push_back({static_cast<float>(time), aubio_onset_get_descriptor(aubio_->onset)});
+    Emit(aubio_onset_get_last_s(aubio_->onset), aubio_onset_get_descriptor(aubio_->onset), out);
+}
+
+void OnsetDetector::PickPeaks(bool final, std::vector<Onset>& out) {
+    const auto size = static_cast<std::ptrdiff_t>(odf_.size());
+    const std::ptrdiff_t ahead = std::max(postMax_, postAverage_);
+    const double hop = settings_.hopSize, half = settings_.windowSize / 2.0;
+    for (auto t = static_cast<std::ptrdiff_t>(decided_); t < size && (final || t + ahead < size); ++t) {
+        decided_ = static_cast<std::size_t>(t + 1);
+        const float v = odf_[static_cast<std::size_t>(t)];
+        if (v <= 0.0f) continue;
+        // A local maximum: nothing larger after it, nothing as large before it (a plateau's
+        // first frame wins).
+        bool peak = true;
+        for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(0, t - preMax_); peak && i < t; ++i)
+            peak = odf_[static_cast<std::size_t>(i)] < v;
+        for (std::ptrdiff_t i = t + 1; peak && i <= std::min(size - 1, t + postMax_); ++i)
+            peak = odf_[static_cast<std::size_t>(i)] <= v;
+        if (!peak) continue;
+        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, t - preAverage_);
+        const std::ptrdiff_t to = std::min(size - 1, t + postAverage_);
+        double level = 0.0;
+        if (settings_.median) {
+            local_.assign(odf_.begin() + from, odf_.begin() + to + 1);
+            auto mid = local_.begin() + static_cast<std::ptrdiff_t>(local_.size() / 2);
+            std::nth_element(local_.begin(), mid, local_.end());
+            level = *mid;
+        } else {
+            for (std::ptrdiff_t i = from; i <= to; ++i) level += odf_[static_cast<std::size_t>(i)];
+            level /= static_cast<double>(to - from + 1);
+        }
+        if (v < settings_.meanFactor * level + settings_.threshold) continue;
+        // Frame t's window ends at (t + 1) hops; the attack it reacts to sits near its middle.
+        Emit(((static_cast<double>(t) + 1.0) * hop - half) / sampleRate_, v, out);
+    }
 }
 
 void OnsetDetector::Feed(std::span<const float> mono, std::vector<Onset>& out) {
     if (!Valid()) return;
+    if (flux_) {
+        flux_->Feed(mono, odf_);
+        PickPeaks(false, out);
+        return;
+    }
     const std::size_t hop = static_cast<std::size_t>(settings_.hopSize);
     smpl_t* buffer = aubio_->input->data;
     std::size_t pos = 0;
@@ -84,7 +162,13 @@ void OnsetDetector::Feed(std::span<const float> mono, std::vector<Onset>& out) {
 }
 
 void OnsetDetector::Finish(std::vector<Onset>& out) {
-    if (!Valid() || pending_.empty()) return;
+    if (!Valid()) return;
+    if (flux_) {
+        flux_->Finish(odf_);
+        PickPeaks(true, out);
+        return;
+    }
+    if (pending_.empty()) return;
     std::fill(aubio_->input->data, aubio_->input->data + settings_.hopSize, 0.0f);
     std::copy(pending_.begin(), pending_.end(), aubio_->input->data);
     pending_.clear();

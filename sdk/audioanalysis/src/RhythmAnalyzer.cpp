@@ -7,6 +7,19 @@
 #include "audioanalysis/TempoEstimator.h"
 
 namespace sdk::audioanalysis {
+namespace {
+
+// The tempo from the detector's own detection function; aubio's methods have none we can use,
+// so the audio is analysed once more for them.
+TempoEstimate EstimateTempoAfter(const OnsetDetector& detector, std::span<const float> mono, int sampleRate) {
+    if (!detector.DetectionFunction().empty())
+        return EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+    TempoEstimator tempo(sampleRate);
+    tempo.Feed(mono);
+    return tempo.Estimate();
+}
+
+}  // namespace
 
 std::vector<float> MixToMono(std::span<const float> interleaved, int channels) {
     if (channels <= 1) return {interleaved.begin(), interleaved.end()};
@@ -46,9 +59,9 @@ AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const An
     detector.Feed(mono, result.onsets);
     detector.Finish(result.onsets);
     if (estimateTempo) {
-        TempoEstimator tempo(sampleRate);
-        tempo.Feed(mono);
-        result.tempo = tempo.Bpm();
+        const TempoEstimate tempo = EstimateTempoAfter(detector, mono, sampleRate);
+        result.tempo = tempo.bpm;
+        result.tempoConfidence = tempo.confidence;
     }
     return result;
 }
@@ -107,15 +120,12 @@ std::shared_ptr<RhythmData> RhythmAnalyzer::Analyze(std::span<const float> inter
 void RhythmAnalyzer::Run(std::span<const float> mono, int sampleRate, float initialLength,
                          const std::shared_ptr<RhythmData>& data) {
     OnsetDetector detector(settings_, sampleRate);
-    TempoEstimator tempo(sampleRate);
     const std::size_t total = mono.size();
     std::vector<Onset> found;
     std::size_t pos = 0;
     for (const std::size_t n : AnalysisBlocks(total, sampleRate, initialLength)) {
         if (stop_.load(std::memory_order_acquire)) break;
-        const std::span<const float> part = mono.subspan(pos, n);
-        detector.Feed(part, found);
-        tempo.Feed(part);
+        detector.Feed(mono.subspan(pos, n), found);
         pos += n;
         if (pos == total) detector.Finish(found);
         data->Append(found, static_cast<float>(static_cast<double>(pos) / sampleRate));
@@ -123,8 +133,9 @@ void RhythmAnalyzer::Run(std::span<const float> mono, int sampleRate, float init
         progress_.store(static_cast<float>(static_cast<double>(pos) / static_cast<double>(total)),
                         std::memory_order_release);
     }
-    if (pos == total) {
-        data->SetTempo(static_cast<float>(tempo.Bpm()));
+    if (pos == total && !stop_.load(std::memory_order_acquire)) {
+        const TempoEstimate tempo = EstimateTempoAfter(detector, mono, sampleRate);
+        data->SetTempo(static_cast<float>(tempo.bpm), static_cast<float>(tempo.confidence));
         progress_.store(1.0f, std::memory_order_release);
     }
     done_.store(true, std::memory_order_release);

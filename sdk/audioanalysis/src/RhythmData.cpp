@@ -38,9 +38,15 @@ void RhythmData::Append(const std::vector<Onset>& onsets, float analysedLength) 
     analysedLength_ = analysedLength;
 }
 
-void RhythmData::SetTempo(float bpm) {
+float RhythmData::TempoConfidence() const {
+    std::lock_guard lock(mutex_);
+    return tempoConfidence_;
+}
+
+void RhythmData::SetTempo(float bpm, float confidence) {
     std::lock_guard lock(mutex_);
     tempo_ = bpm;
+    tempoConfidence_ = confidence;
 }
 
 }  // namespace sdk::audioanalysis

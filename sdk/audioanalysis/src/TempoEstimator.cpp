@@ -1,85 +1,140 @@
 #include "audioanalysis/TempoEstimator.h"
 
-#include <aubio/aubio.h>
-
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+
+#include "audioanalysis/BandFlux.h"
 
 namespace sdk::audioanalysis {
 namespace {
-constexpr uint_t kWindow = 1024;
-constexpr uint_t kHop = 512;
+
+// Fewer seconds of music give no tempo.
+constexpr double kShortestClip = 4.0;
+// A faster metrical level is the beat when its off-beats (the half-beats of the slower level)
+// repeat nearly as strongly as the beats do; measured on the tuning songs (docs/onset-analysis.md).
+constexpr double kOffBeatRatio = 0.65;
+constexpr int kCombHarmonics = 4;
+
+// Autocorrelation of `x` for lags 0..maxLag, each divided by the number of products.
+std::vector<double> Autocorrelation(const std::vector<float>& x, std::size_t maxLag) {
+    std::vector<double> r(maxLag + 1, 0.0);
+    const std::size_t n = x.size();
+    for (std::size_t lag = 0; lag <= maxLag && lag < n; ++lag) {
+        double sum = 0.0;
+        const float* a = x.data();
+        const float* b = x.data() + lag;
+        for (std::size_t i = 0; i + lag < n; ++i) sum += static_cast<double>(a[i]) * b[i];
+        r[lag] = sum / static_cast<double>(n - lag);
+    }
+    return r;
+}
+
+double At(const std::vector<double>& r, double lag) {
+    if (lag < 0 || lag > static_cast<double>(r.size() - 1)) return 0.0;
+    const auto i = static_cast<std::size_t>(lag);
+    const double f = lag - static_cast<double>(i);
+    return i + 1 < r.size() ? r[i] * (1 - f) + r[i + 1] * f : r[i];
+}
+
+double Comb(const std::vector<double>& r, double lag) {
+    double sum = 0.0;
+    for (int k = 1; k <= kCombHarmonics; ++k) sum += At(r, k * lag);
+    return sum;
+}
+
+// The beat period refined on the autocorrelation peaks at its multiples: each peak found near
+// k * lag (parabolic interpolation) gives lag estimate peak / k; later ones are finer.
+double RefineLag(const std::vector<double>& r, double lag) {
+    double weighted = 0.0, weights = 0.0;
+    for (int k = 1; k * lag + 3 < static_cast<double>(r.size()); ++k) {
+        const auto centre = static_cast<std::ptrdiff_t>(std::lround(k * lag));
+        std::ptrdiff_t best = centre;
+        const std::ptrdiff_t reach = std::max<std::ptrdiff_t>(2, std::lround(0.02 * k * lag));
+        for (std::ptrdiff_t i = centre - reach; i <= centre + reach; ++i)
+            if (i > 0 && i + 1 < static_cast<std::ptrdiff_t>(r.size()) &&
+                r[static_cast<std::size_t>(i)] > r[static_cast<std::size_t>(best)])
+                best = i;
+        if (best <= 0 || best + 1 >= static_cast<std::ptrdiff_t>(r.size())) continue;
+        const double a = r[static_cast<std::size_t>(best - 1)], b = r[static_cast<std::size_t>(best)],
+                     c = r[static_cast<std::size_t>(best + 1)];
+        if (!(b > 0) || b < a || b < c) continue;
+        const double denom = a - 2 * b + c;
+        const double peak = static_cast<double>(best) + (denom < 0 ? 0.5 * (a - c) / denom : 0.0);
+        weighted += b * k * (peak / k);  // weight k: a later peak pins the period k times finer
+        weights += b * k;
+    }
+    return weights > 0 ? weighted / weights : lag;
+}
+
 }  // namespace
 
-double FoldTempo(double bpm) {
-    if (!(bpm > 0.0) || !std::isfinite(bpm)) return 0.0;
-    while (bpm < kMinBpm) bpm *= 2.0;
-    while (bpm >= 2.0 * kMinBpm) bpm /= 2.0;
-    return bpm;
-}
+TempoEstimate EstimateTempo(std::span<const float> odf, double frameRate) {
+    TempoEstimate result;
+    if (!(frameRate > 0) || static_cast<double>(odf.size()) < kShortestClip * frameRate) return result;
 
-struct TempoEstimator::Aubio {
-    aubio_tempo_t* tempo = nullptr;
-    fvec_t* input = nullptr;
-    fvec_t* output = nullptr;
-    ~Aubio() {
-        if (tempo) del_aubio_tempo(tempo);
-        if (input) del_fvec(input);
-        if (output) del_fvec(output);
+    // The detection function above its own running mean (about one second): what repeats is the
+    // attacks, not the loudness of a passage.
+    const auto n = odf.size();
+    const auto half = static_cast<std::size_t>(frameRate / 2);
+    std::vector<double> prefix(n + 1, 0.0);
+    for (std::size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + odf[i];
+    std::vector<float> x(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t from = i > half ? i - half : 0, to = std::min(n, i + half + 1);
+        const double mean = (prefix[to] - prefix[from]) / static_cast<double>(to - from);
+        x[i] = static_cast<float>(std::max(0.0, odf[i] - mean));
     }
-};
 
-TempoEstimator::TempoEstimator(int sampleRate) : aubio_(std::make_unique<Aubio>()) {
-    if (sampleRate <= 0) return;
-    aubio_->tempo = new_aubio_tempo("default", kWindow, kHop, static_cast<uint_t>(sampleRate));
-    aubio_->input = new_fvec(kHop);
-    aubio_->output = new_fvec(1);
+    const double minLag = 60.0 * frameRate / kMaxBpm;
+    const double maxLag = 60.0 * frameRate / kMinBpm;
+    const auto maxR = static_cast<std::size_t>(std::ceil(kCombHarmonics * 2 * maxLag)) + 4;
+    const std::vector<double> r = Autocorrelation(x, std::min(maxR, n - 1));
+    if (!(r[0] > 0)) return result;
+
+    // The strongest period over the whole range, on a fine grid of tempos.
+    double bestLag = 0, bestScore = 0;
+    for (double bpm = kMinBpm / 2; bpm < kMaxBpm * 1.2; bpm += 0.05) {
+        const double lag = 60.0 * frameRate / bpm;
+        const double score = Comb(r, lag);
+        if (score > bestScore) {
+            bestScore = score;
+            bestLag = lag;
+        }
+    }
+    if (!(bestScore > 0)) return result;
+    bestLag = RefineLag(r, bestLag);
+
+    // Its metrical levels in range, slowest first; a level gives way to the next faster one
+    // when the beats of that one fall on off-beats nearly as strong as its own beats.
+    double lag = bestLag;
+    // A comb over a steady pulse scores three beats as high as one: come down to the pulse first.
+    while (lag / 3 >= minLag / 2 && At(r, lag / 3) >= kOffBeatRatio * At(r, lag)) lag = RefineLag(r, lag / 3);
+    while (lag < maxLag / 2) lag *= 2;  // the slowest level in range
+    while (lag > maxLag) lag /= 2;
+    while (60.0 * frameRate / (lag / 2) < kMaxBpm - 1.0) {  // the faster level must be in range
+        const double onBeat = At(r, lag), offBeat = At(r, lag / 2);
+        if (!(offBeat >= kOffBeatRatio * onBeat)) break;
+        lag /= 2;
+    }
+    while (lag < minLag) lag *= 2;
+    lag = RefineLag(r, lag);
+    result.bpm = 60.0 * frameRate / lag;
+    if (result.bpm >= kMaxBpm) result.bpm /= 2;
+    if (result.bpm < kMinBpm) result.bpm *= 2;
+    result.confidence = std::clamp(At(r, lag) / r[0], 0.0, 1.0);
+    return result;
 }
+
+TempoEstimator::TempoEstimator(int sampleRate)
+    : flux_(std::make_unique<BandFlux>(BandFluxSettings{}, sampleRate)) {}
 
 TempoEstimator::~TempoEstimator() = default;
 
-void TempoEstimator::Feed(std::span<const float> mono) {
-    if (!aubio_->tempo || !aubio_->input || !aubio_->output) return;
-    std::size_t pos = 0;
-    auto process = [&] {
-        aubio_tempo_do(aubio_->tempo, aubio_->input, aubio_->output);
-        if (aubio_->output->data[0] != 0) beats_.push_back(aubio_tempo_get_last_s(aubio_->tempo));
-    };
-    if (!pending_.empty()) {
-        const std::size_t take = std::min<std::size_t>(kHop - pending_.size(), mono.size());
-        pending_.insert(pending_.end(), mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(take));
-        pos = take;
-        if (pending_.size() < kHop) return;
-        std::copy(pending_.begin(), pending_.end(), aubio_->input->data);
-        pending_.clear();
-        process();
-    }
-    for (; pos + kHop <= mono.size(); pos += kHop) {
-        std::copy_n(mono.begin() + static_cast<std::ptrdiff_t>(pos), kHop, aubio_->input->data);
-        process();
-    }
-    pending_.assign(mono.begin() + static_cast<std::ptrdiff_t>(pos), mono.end());
-}
+void TempoEstimator::Feed(std::span<const float> mono) { flux_->Feed(mono, odf_); }
 
-double TempoEstimator::Bpm() const {
-    if (beats_.size() < 4) return 0.0;
-    std::vector<double> intervals;
-    for (std::size_t i = 1; i < beats_.size(); ++i) intervals.push_back(beats_[i] - beats_[i - 1]);
-    std::vector<double> sorted = intervals;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    if (!(median > 0.0)) return 0.0;
-    // Beat times come on a hop grid (11.6 ms); the mean of the intervals near the median is
-    // much finer than any one of them. Intervals far off it are tracking slips.
-    double sum = 0.0;
-    int count = 0;
-    for (double d : intervals) {
-        if (std::abs(d - median) <= 0.1 * median) {
-            sum += d;
-            ++count;
-        }
-    }
-    return FoldTempo(60.0 / (sum / count));
+TempoEstimate TempoEstimator::Estimate() const {
+    return flux_->Valid() ? EstimateTempo(odf_, flux_->FrameRate()) : TempoEstimate{};
 }
 
 }  // namespace sdk::audioanalysis

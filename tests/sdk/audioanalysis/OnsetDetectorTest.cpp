@@ -62,7 +62,7 @@ TEST(OnsetDetector, RefusesUnknownMethodsAndSizes) {
     EXPECT_EQ(aa::AnalyzeMono(Clicks({0.5}, 1.0), kRate, bad, false).error,
               "unknown onset method \"../../etc\"");
     aa::AnalysisSettings sizes;
-    sizes.hopSize = 2048;  // larger than the window
+    sizes.hopSize = 4096;  // larger than the window
     EXPECT_FALSE(aa::OnsetDetector(sizes, kRate).Valid());
     EXPECT_FALSE(aa::OnsetDetector({}, 0).Valid());
 }

@@ -1,5 +1,6 @@
-// Streaming onset detection over mono PCM with aubio. Feed blocks in order; onsets come out in
-// time order. Not thread-safe: one detector per analysis.
+// Streaming onset detection over mono PCM. Feed blocks in order; onsets come out in time order,
+// a few frames after their time (the peak picker looks ahead). Not thread-safe: one detector per
+// analysis.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,8 @@
 #include "audioanalysis/Onset.h"
 
 namespace sdk::audioanalysis {
+
+class BandFlux;
 
 class OnsetDetector {
 public:
@@ -24,18 +27,31 @@ public:
     const std::string& Error() const { return error_; }
 
     // Analyses `mono` (any length; a partial hop is kept for the next call) and appends the onsets
-    // it finds to `out`.
+    // it has decided on to `out`.
     void Feed(std::span<const float> mono, std::vector<Onset>& out);
-    // Pads the last partial hop with silence and analyses it.
+    // Pads the last partial hop with silence, analyses it and decides the frames still open.
     void Finish(std::vector<Onset>& out);
 
+    // The detection function so far, one value per hop (bandflux only; empty for aubio methods),
+    // and its frame rate. The tempo is read from it.
+    const std::vector<float>& DetectionFunction() const { return odf_; }
+    double FrameRate() const;
+
 private:
-    void ProcessHop(std::vector<Onset>& out);
+    void ProcessHop(std::vector<Onset>& out);  // aubio methods
+    void PickPeaks(bool final, std::vector<Onset>& out);
+    void Emit(double time, float strength, std::vector<Onset>& out);
 
     struct Aubio;
     std::unique_ptr<Aubio> aubio_;
+    std::unique_ptr<BandFlux> flux_;
     AnalysisSettings settings_;
+    int sampleRate_ = 0;
     std::vector<float> pending_;
+    std::vector<float> odf_;
+    std::vector<float> local_;  // scratch for the local median
+    std::size_t decided_ = 0;   // frames of odf_ the peak picker is done with
+    int preMax_ = 0, postMax_ = 0, preAverage_ = 0, postAverage_ = 0;
     std::string error_;
     double lastTime_ = -1e9;
 };

@@ -64,6 +64,7 @@ std::vector<float> MixToMono(std::span<const float> interleaved, int channels);
 struct AnalysisResult {
     std::vector<Onset> onsets;
     double tempo = 0.0;
+    double tempoConfidence = 0.0;  // 0..1
     std::string error;
 };
 AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,

@@ -19,16 +19,19 @@ public:
     float AnalysedLength() const;
     // Estimated tempo in BPM; 0 until the analysis is done or when none could be found.
     float Tempo() const;
+    // 0..1, how sure the tempo is; 0 until the analysis is done.
+    float TempoConfidence() const;
 
     // Used by the analyser.
     void Append(const std::vector<Onset>& onsets, float analysedLength);
-    void SetTempo(float bpm);
+    void SetTempo(float bpm, float confidence);
 
 private:
     mutable std::mutex mutex_;
     std::vector<Onset> onsets_;
     float analysedLength_ = 0.0f;
     float tempo_ = 0.0f;
+    float tempoConfidence_ = 0.0f;
 };
 
 }  // namespace sdk::audioanalysis

@@ -1,5 +1,5 @@
-// Song tempo from aubio's beat tracker, folded into one octave so that a tracker locked on
-// half or double time still reports the tempo a player counts.
+// Song tempo from the onset detection function: its autocorrelation, read through a comb over the
+// beat and its multiples, then the metrical level a player counts (see EstimateTempo).
 #pragma once
 
 #include <memory>
@@ -8,11 +8,21 @@
 
 namespace sdk::audioanalysis {
 
-// Reported tempos lie in [kMinBpm, 2 * kMinBpm): 85..170 BPM, centred (geometrically) on 120.
-inline constexpr double kMinBpm = 85.0;
+// Reported tempos lie in [kMinBpm, kMaxBpm).
+inline constexpr double kMinBpm = 60.0;
+inline constexpr double kMaxBpm = 200.0;
 
-double FoldTempo(double bpm);
+struct TempoEstimate {
+    double bpm = 0.0;         // 0 when unknown (silence, a clip of a few seconds, no pulse)
+    double confidence = 0.0;  // 0..1: how strongly the detection function repeats at the beat
+};
 
+// `odf`: one detection value per frame at `frameRate` frames a second.
+TempoEstimate EstimateTempo(std::span<const float> odf, double frameRate);
+
+class BandFlux;
+
+// The same for audio fed in blocks, when no detection function is at hand.
 class TempoEstimator {
 public:
     explicit TempoEstimator(int sampleRate);
@@ -21,15 +31,12 @@ public:
     TempoEstimator& operator=(const TempoEstimator&) = delete;
 
     void Feed(std::span<const float> mono);
-    // Beats per minute from the median interval between the tracked beats; 0 when fewer than
-    // four beats were found (silence, a clip of a few seconds).
-    double Bpm() const;
+    TempoEstimate Estimate() const;
+    double Bpm() const { return Estimate().bpm; }
 
 private:
-    struct Aubio;
-    std::unique_ptr<Aubio> aubio_;
-    std::vector<float> pending_;
-    std::vector<double> beats_;
+    std::unique_ptr<BandFlux> flux_;
+    std::vector<float> odf_;
 };
 
 }  // namespace sdk::audioanalysis

@@ -1,0 +1,161 @@
+#include "audioanalysis/BandFlux.h"
+
+#include <aubio/aubio.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sdk::audioanalysis {
+
+struct BandFlux::Impl {
+    aubio_fft_t* fft = nullptr;
+    fvec_t* frame = nullptr;
+    fvec_t* spectrum = nullptr;
+    std::vector<float> window;   // Hann
+    std::vector<float> samples;  // the last windowSize samples
+    std::size_t filled = 0;      // samples of the current hop received
+    std::vector<float> magnitude;
+    // Triangular filters as (first bin, weights), each summing to one.
+    std::vector<std::pair<int, std::vector<float>>> filters;
+    std::vector<std::vector<float>> history;  // the last `lag` frames' log bands, oldest first
+    std::vector<float> bands, maxed, weights;
+    float silencePower = 0.0f;
+    ~Impl() {
+        if (fft) del_aubio_fft(fft);
+        if (frame) del_fvec(frame);
+        if (spectrum) del_fvec(spectrum);
+    }
+};
+
+BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
+    : impl_(std::make_unique<Impl>()), settings_(settings), sampleRate_(sampleRate) {
+    const int n = settings.windowSize;
+    if (sampleRate <= 0 || settings.hopSize <= 0 || n < settings.hopSize || n < 64 || (n & (n - 1)) != 0 ||
+        settings.lag < 1 || settings.bandsPerOctave < 1 || settings.maxFilterBands < 1)
+        return;
+    Impl& m = *impl_;
+    m.fft = new_aubio_fft(static_cast<uint_t>(n));
+    m.frame = new_fvec(static_cast<uint_t>(n));
+    m.spectrum = new_fvec(static_cast<uint_t>(n));
+    if (!m.fft || !m.frame || !m.spectrum) return;
+    m.window.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        m.window[static_cast<std::size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
+    m.samples.assign(static_cast<std::size_t>(n), 0.0f);
+    m.magnitude.resize(static_cast<std::size_t>(n / 2 + 1));
+
+    // Band centres on a log scale, as FFT bins; bands that fall on the same bin are one band.
+    const double binHz = static_cast<double>(sampleRate) / n;
+    const double high = std::min<double>(settings.highHz, sampleRate / 2.0 - binHz);
+    std::vector<int> centres;
+    for (double f = settings.lowHz; f <= high; f *= std::pow(2.0, 1.0 / settings.bandsPerOctave)) {
+        const int bin = static_cast<int>(std::lround(f / binHz));
+        if (bin >= 1 && (centres.empty() || bin > centres.back())) centres.push_back(bin);
+    }
+    for (std::size_t i = 1; i + 1 < centres.size(); ++i) {
+        const int lo = centres[i - 1], mid = centres[i], hi = centres[i + 1];
+        std::vector<float> w;
+        for (int b = lo; b <= hi; ++b) {
+            const double v = b <= mid ? static_cast<double>(b - lo) / (mid - lo)
+                                      : static_cast<double>(hi - b) / (hi - mid);
+            w.push_back(static_cast<float>(v));
+        }
+        double sum = 0;
+        for (float v : w) sum += v;
+        for (float& v : w) v = static_cast<float>(v / sum);
+        m.filters.emplace_back(lo, std::move(w));
+    }
+    if (m.filters.empty()) return;
+    m.bands.resize(m.filters.size());
+    for (std::size_t b = 0; b < m.filters.size(); ++b) {
+        const double position = m.filters.size() > 1 ? static_cast<double>(b) / (m.filters.size() - 1) : 0.5;
+        m.weights.push_back(static_cast<float>(1.0 + settings.tilt * (2.0 * position - 1.0)));
+    }
+    m.maxed.resize(m.filters.size());
+    m.history.assign(static_cast<std::size_t>(settings.lag), std::vector<float>(m.filters.size(), 0.0f));
+    // The Hann window's mean square is 3/8: compare the windowed power with the gate on that basis.
+    m.silencePower = static_cast<float>(std::pow(10.0, settings.silenceDb / 10.0) * 0.375 * n);
+    valid_ = true;
+}
+
+BandFlux::~BandFlux() = default;
+
+void BandFlux::ProcessHop(std::vector<float>& out) {
+    Impl& m = *impl_;
+    const auto n = static_cast<std::size_t>(settings_.windowSize);
+    float power = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float v = m.samples[i] * m.window[i];
+        m.frame->data[i] = v;
+        power += v * v;
+    }
+    aubio_fft_do_complex(m.fft, m.frame, m.spectrum);
+    const smpl_t* c = m.spectrum->data;
+    // Scaled so that a full-scale sine has magnitude 1 in its bin.
+    const float scale = 4.0f / static_cast<float>(n);
+    m.magnitude[0] = std::abs(c[0]) * scale;
+    m.magnitude[n / 2] = std::abs(c[n / 2]) * scale;
+    for (std::size_t k = 1; k < n / 2; ++k) m.magnitude[k] = std::hypot(c[k], c[n - k]) * scale;
+
+    const float compression = settings_.compression;
+    for (std::size_t b = 0; b < m.filters.size(); ++b) {
+        const auto& [first, weights] = m.filters[b];
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < weights.size(); ++i)
+            sum += weights[i] * m.magnitude[static_cast<std::size_t>(first) + i];
+        m.bands[b] = std::log10(1.0f + compression * sum);
+    }
+
+    // The frame `lag` back, each band raised to the loudest of its neighbours.
+    const std::vector<float>& old = m.history.front();
+    const int half = settings_.maxFilterBands / 2;
+    const int count = static_cast<int>(old.size());
+    for (int b = 0; b < count; ++b) {
+        float v = old[static_cast<std::size_t>(b)];
+        for (int d = -half; d <= half; ++d) {
+            const int j = b + d;
+            if (j >= 0 && j < count) v = std::max(v, old[static_cast<std::size_t>(j)]);
+        }
+        m.maxed[static_cast<std::size_t>(b)] = v;
+    }
+    float flux = 0.0f;
+    for (std::size_t b = 0; b < m.bands.size(); ++b)
+        flux += m.weights[b] * std::max(0.0f, m.bands[b] - m.maxed[b]);
+    std::rotate(m.history.begin(), m.history.begin() + 1, m.history.end());
+    m.history.back() = m.bands;
+    out.push_back(power < m.silencePower ? 0.0f : flux / static_cast<float>(m.bands.size()));
+}
+
+void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out) {
+    if (!valid_) return;
+    Impl& m = *impl_;
+    const auto n = static_cast<std::size_t>(settings_.windowSize);
+    const auto hop = static_cast<std::size_t>(settings_.hopSize);
+    std::size_t pos = 0;
+    while (pos < mono.size()) {
+        // The window slides by one hop: new samples go to its end.
+        const std::size_t take = std::min(hop - m.filled, mono.size() - pos);
+        std::copy_n(mono.begin() + static_cast<std::ptrdiff_t>(pos), take,
+                    m.samples.begin() + static_cast<std::ptrdiff_t>(n - hop + m.filled));
+        m.filled += take;
+        pos += take;
+        if (m.filled == hop) {
+            ProcessHop(out);
+            std::copy(m.samples.begin() + static_cast<std::ptrdiff_t>(hop), m.samples.end(),
+                      m.samples.begin());
+            m.filled = 0;
+        }
+    }
+}
+
+void BandFlux::Finish(std::vector<float>& out) {
+    if (!valid_ || impl_->filled == 0) return;
+    Impl& m = *impl_;
+    const auto n = static_cast<std::size_t>(settings_.windowSize);
+    const auto hop = static_cast<std::size_t>(settings_.hopSize);
+    std::fill(m.samples.begin() + static_cast<std::ptrdiff_t>(n - hop + m.filled), m.samples.end(), 0.0f);
+    ProcessHop(out);
+    m.filled = 0;
+}
+
+}  // namespace sdk::audioanalysis
