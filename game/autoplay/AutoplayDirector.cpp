@@ -17,9 +17,14 @@
 #include "engine/loop/Engine.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
+#include "level/ContentReader.h"
 #include "meta/components/ProfileComponent.h"
 #include "screens/SongLauncher.h"
+#include "screens/analyze/AnalyzeUI.h"
+#include "screens/browser/OwnSongImport.h"
 #include "screens/gameover/GameOverView.h"
+#include "screens/messagebox/MessageBoxManager.h"
+#include "screens/messagebox/MessageBoxUI.h"
 #include "screens/revive/ReviveUI.h"
 #include "services/analytics/EngineAnalytics.h"
 #include "stage/StageProfile.h"
@@ -43,6 +48,7 @@ void AutoplayDirector::Update() {
         if (results && results->SequenceDone() && !results->Counting()) WriteResult();
         return;
     }
+    if (state_ == State::Loading && !ownSong.empty()) WatchAnalysis();
     if (state_ != State::Playing) return;
     if (reviveOffered_) AnswerRevive();
     auto* controller = FindKept(controller_);
@@ -63,11 +69,16 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
     switch (state_) {
         case State::WaitingForStart:
             // Start-up is over once it shows the menu or the first-start run.
-            if (name.find("Menu") != std::string::npos || name == "InGame") BeginSong();
+            if (name.find("Menu") != std::string::npos || name == "InGame") {
+                if (ownSong.empty())
+                    BeginSong();
+                else
+                    BeginOwnSong();
+            }
             break;
         case State::Loading:
         case State::Playing:
-            if (name == "InGame") {
+            if (IsGameplayScene(name)) {
                 if (reviveTaken_) revived_ = true;  // the gameplay scene again: the revive was taken
                 reviveOffered_ = reviveTaken_ = false;
                 adAskedAt_ = -1;
@@ -88,6 +99,43 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
         case State::Done:
             break;
     }
+}
+
+bool AutoplayDirector::IsGameplayScene(const std::string& name) const {
+    if (ownSong.empty()) return name == "InGame";
+    const GameState* game = GameContext::State();
+    return name == (game ? game->CustomSongSceneName : std::string("CustomLevel"));
+}
+
+// As a player who taps the file in the music browser: the import, then the analysis screen does
+// the rest (the first own song is free, so no ad is asked for).
+void AutoplayDirector::BeginOwnSong() {
+    state_ = State::Loading;
+    auto* profile = Ravlune::Components::Profile::Current();
+    if (profile) gemsBefore_ = profile->Gem;
+    if (profile && profile->IsFirstTime) {
+        profile->IsFirstTime = false;
+        try {
+            profile->Save();
+        } catch (const std::exception& e) {
+            engine::log::Error(std::string("The profile could not be saved: ") + e.what());
+        }
+    }
+    if (GameState* game = GameContext::State()) game->TutorialMode = false;
+    Ravlune::OwnSongs::ImportSong(ownSong);
+}
+
+// A file the analysis screen refuses ends the run with the screen's own message.
+void AutoplayDirector::WatchAnalysis() {
+    auto* screen = engine::World::FindObjectOfType<AnalyzeUI>();
+    if (!screen) return;
+    ownFromCache_ = screen->FromCache();
+    if (screen->CurrentPhase() != AnalyzeUI::Phase::Failed) return;
+    std::string message = "the song could not be analysed";
+    if (MessageBoxManager* manager = MessageBoxManager::Instance())
+        for (auto& box : manager->loadedMsgBoxes)
+            if (MessageBoxUI* b = box.Get(); b && b->Content) message = b->Content->text;
+    Fail(message);
 }
 
 void AutoplayDirector::AnswerRevive() {
@@ -145,7 +193,7 @@ void AutoplayDirector::BeginSong() {
 
 void AutoplayDirector::Fail(const std::string& message) {
     engine::log::Error("Autoplay: " + message);
-    nlohmann::json j = {{"song", songId}, {"error", message}};
+    nlohmann::json j = {{"song", ownSong.empty() ? songId : ownSong}, {"error", message}};
     if (!resultPath.empty()) engine::WriteFileAtomically(resultPath, j.dump(2) + "\n", nullptr, false);
     state_ = State::Done;
     finished_ = true;
@@ -159,7 +207,13 @@ void AutoplayDirector::WriteResult() {
     auto* model = engine::World::FindObjectOfType<GameplayModel>();
     float progress = controller ? controller->GameProgress : 0;
     nlohmann::json j;
-    j["song"] = songId;
+    j["song"] = ownSong.empty() ? songId : ownSong;
+    if (!ownSong.empty()) {
+        auto* reader = GameContext::Get<ContentReader>();
+        j["own"] = true;
+        j["notes"] = reader ? reader->LevelData().size() : 0;
+        j["levelFromCache"] = ownFromCache_;
+    }
     j["stars"] = Talmer::Services::EngineAnalytics::StarsFor(progress);
     j["score"] = model ? model->Score() : 0;
     j["lives"] = model ? model->Life : 0;

@@ -1,6 +1,7 @@
 #pragma once
-// Plays one song of the database from start to result without a person: after start-up it makes
-// the song current (as the song list and loading screen do), opens the gameplay scene with the
+// Plays one song from start to result without a person: after start-up it makes a song of the
+// database current (as the song list and loading screen do), or imports an MP3 of the player's own
+// (as the music browser does, through the real analysis screen), opens the gameplay scene with the
 // built-in player, answers the revive offer, lets the real results screen count and save the
 // result into the profile, and then writes the run's result as JSON.
 #include <string>
@@ -14,6 +15,7 @@ class AutoplayDirector : public engine::Component {
     ENGINE_COMPONENT(AutoplayDirector)
 public:
     std::string songId;
+    std::string ownSong;  // when set, this MP3 file is played as the player's own song instead
     std::string resultPath;
     std::string contentDir;  // where downloadable songs are taken from (the content server's folder)
     float speed = 0;         // when set, the run plays at this speed scale (to measure endless speeds)
@@ -28,11 +30,16 @@ public:
     void Start() override;
     void Update() override;
     bool Finished() const { return finished_; }
+    // True while an own song is imported and analysed (work on other threads, in real time).
+    bool WaitingForWorkers() const { return state_ == State::Loading && !ownSong.empty(); }
     int ExitCode() const { return exitCode_; }
 
 private:
     void OnSceneLoaded(const std::string& name);
     void BeginSong();
+    void BeginOwnSong();
+    void WatchAnalysis();
+    bool IsGameplayScene(const std::string& name) const;
     void Fail(const std::string& message);
     void WriteResult();
 
@@ -47,6 +54,7 @@ private:
     static constexpr double kAdPatienceSeconds = 15;
     double startedAt_ = -1;  // game time when the run began
     bool shotTaken_ = false;
+    bool ownFromCache_ = false;  // the own song's level came from the cache
     bool finished_ = false;
     int exitCode_ = 0;
 };

@@ -103,3 +103,8 @@ engine::Routine ContentReader::PollAnalysis(engine::audio::ClipPtr clip,
     analysedTempo_ = rhythmData_->Tempo();
     if (onCompleted) onCompleted();
 }
+
+void ContentReader::UseAnalysedLevel(std::vector<NoteData> notes, float analysedTempo) {
+    levelData_ = std::move(notes);
+    analysedTempo_ = analysedTempo;
+}

@@ -36,6 +36,9 @@ public:
     // Builds the level of an own song from its decoded audio; progress is polled once per physics step.
     void AnalyzeSong(engine::audio::ClipPtr clip, std::function<void(float)> onProgressChanged,
                      std::function<void()> onCompleted);
+    // Takes the level an earlier analysis of the same audio made (notes and estimated tempo), as
+    // the analysis would have left it, so a song imported again need not be analysed again.
+    void UseAnalysedLevel(std::vector<NoteData> notes, float analysedTempo);
 
     void Awake() override;
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,7 @@ struct Options {
     std::string resources;
     bool autoplay = false;
     std::string song = "sg01-firstlight";
+    std::string own;
     std::string result;
     std::string contentUrl;
     float speed = 0;
@@ -112,6 +114,8 @@ int Play(const Options& o, const char* argv0) {
         engine::GameObject* go = engine::World::CreateGameObject("AutoplayDirector");
         director = go->AddComponent<AutoplayDirector>();
         director->songId = o.song;
+        // Own songs are known by their full path (the profile and the menu list them so).
+        if (!o.own.empty()) director->ownSong = std::filesystem::absolute(o.own).lexically_normal().string();
         director->resultPath = o.result;
         director->speed = o.speed;
         director->revive = o.revive;
@@ -132,8 +136,10 @@ int Play(const Options& o, const char* argv0) {
         if (!o.screenshot.empty() && o.screenshotAt < 0 && (frames < 0 ? false : i == frames - 1))
             engine::Engine::RequestScreenshot(o.screenshot);
         const auto frameStart = std::chrono::steady_clock::now();
+        // An own song's import and analysis run on worker threads: the same real-time pacing.
         const bool downloading =
-            DownloadDataHelper::Instance && DownloadDataHelper::Instance->TransfersInProgress() > 0;
+            (DownloadDataHelper::Instance && DownloadDataHelper::Instance->TransfersInProgress() > 0) ||
+            (director && director->WaitingForWorkers());
         if (!engine::Engine::RunFrame()) break;
         if (c.headless && downloading) {
             std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
@@ -172,6 +178,11 @@ int main(int argc, char** argv) {
     auto* autoplayFlag =
         app.add_flag("--autoplay", o.autoplay, "Let the built-in player play a song and report the result");
     app.add_option("--song", o.song, "The song the autoplay plays (a song id of the database)");
+    app.add_option("--own", o.own,
+                   "The autoplay plays this MP3 as the player's own song: imported, analysed and "
+                   "generated as the music browser does it")
+        ->check(CLI::ExistingFile)
+        ->needs(autoplayFlag);
     app.add_option("--result", o.result, "Write the autoplay's result to this JSON file");
     app.add_option(
         "--content-url", o.contentUrl,
