@@ -31,8 +31,8 @@ std::vector<std::vector<Onset>> OnsetSets(unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> strength(0.05f, 2.0f);
     std::vector<std::vector<Onset>> sets(5);
-    for (float t = 0.1f; t < 150; t += 0.1f) sets[0].push_back({t, strength(rng)});  // 0.1 s apart
-    for (float b = 0; b < 200; b += 25)                                              // bursts, silences
+    for (float t = 0.1f; t < 150; t += 0.03f) sets[0].push_back({t, strength(rng)});  // 30 ms apart
+    for (float b = 0; b < 200; b += 25)                                               // bursts, silences
         for (float t = b; t < b + 5; t += 0.1f) sets[1].push_back({t, strength(rng)});
     std::exponential_distribution<float> gap(3);
     for (float t = 0.3f; t < 240; t += 0.1f + gap(rng)) sets[2].push_back({t, strength(rng)});

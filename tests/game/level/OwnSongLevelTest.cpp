@@ -30,7 +30,7 @@ void Add(std::vector<Onset>& out, float from, float to, float step, float streng
 TEST(OwnSongLevel, NoTwoNotesCloserThanTheGapOfTheirPlace) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> strength(0.01f, 3.0f);
-    // Random sets, an onset every 0.1 s (the analysis's densest), bursts between silences.
+    // Random sets, an onset every 30 ms (the analysis's densest), bursts between silences.
     std::vector<std::vector<Onset>> sets;
     for (int s = 0; s < 8; ++s) {
         std::vector<Onset> o;
@@ -43,7 +43,7 @@ TEST(OwnSongLevel, NoTwoNotesCloserThanTheGapOfTheirPlace) {
         sets.push_back(o);
     }
     std::vector<Onset> dense, bursts;
-    Add(dense, 0.05f, 180, 0.1f, 1);
+    Add(dense, 0.05f, 180, 0.03f, 1);
     for (float b = 0; b < 150; b += 30) Add(bursts, b, b + 4, 0.1f, 2);
     sets.push_back(dense);
     sets.push_back(bursts);
