@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "../stage/StageWorld.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/physics/Collider2D.h"
 #include "gameplay/BeatsController.h"
 #include "gameplay/automation/LaneReach.h"
 #include "level/OwnSongLevel.h"
@@ -42,6 +44,33 @@ std::vector<std::vector<Onset>> OnsetSets(unsigned seed) {
 }
 
 }  // namespace
+
+// The model's geometry is the stage's: lanes, block and avatar sizes, where lines start and meet.
+TEST(AvatarReach, TheModelsGeometryIsTheStages) {
+    const AvatarReach reach;
+    for (const char* scene : {"CustomLevel", "InGame"}) {
+        StageWorld w({.scene = scene});
+        auto* spawner = engine::World::FindObjectOfType<SpawnerController>();
+        ASSERT_NE(spawner, nullptr);
+        w.Step(1);
+        ASSERT_EQ(spawner->spawnPointCount(), 10) << "the spawner's own point and nine lanes";
+        for (int lane = 1; lane <= 9; ++lane)
+            EXPECT_NEAR(spawner->spawnPoints[static_cast<std::size_t>(lane)]->transform.position().x,
+                        LaneX(lane), 1e-4f)
+                << scene << " lane " << lane;
+        auto* avatar = w.player()->GetComponent<engine::CircleCollider2D>();
+        ASSERT_NE(avatar, nullptr);
+        EXPECT_NEAR(w.player()->transform.position().y, -1.0f, 1e-4f) << "the avatar on the beat line";
+        EXPECT_NEAR(reach.travel, BeatsController::kSpawnHeight - w.player()->transform.position().y, 1e-4f);
+        for (const char* block : {"Prefabs/Block", "Prefabs/MovingBlock", "Prefabs/GravityBlock"}) {
+            engine::GameObject* b = w.Spawn(block, {0, 20, 0});
+            auto* box = b->GetComponent<engine::BoxCollider2D>();
+            ASSERT_NE(box, nullptr) << block;
+            EXPECT_LE(std::max(box->size.x, box->size.y) / 2 + avatar->radius, reach.hitHalfSize + 1e-4f)
+                << block;
+        }
+    }
+}
 
 // A drag at the model's speed brings the real avatar to the lane in the model's time.
 TEST(AvatarReach, TheRealAvatarMakesTheMoveInTheModelsTime) {
@@ -147,14 +176,16 @@ TEST(LaneReach, EveryGeneratedOwnSongLevelIsWithinReach) {
     auto* b = engine::World::Instantiate(templ, std::nullopt, std::nullopt)->GetComponent<BeatsController>();
     ASSERT_NE(b, nullptr);
     const AvatarReach reach;
-    std::size_t levels = 0, moved = 0, rowsSeen = 0;
+    std::size_t levels = 0, moved = 0, rowsSeen = 0, shapedBefore = 0, shapedAfter = 0;
     for (unsigned seed = 1; seed <= 6; ++seed) {
         engine::Random::InitState(seed);
         for (float tempo : {0.0f, 90.0f, 151.0f})
             for (const auto& onsets : OnsetSets(seed)) {
                 auto level = Ravlune::Level::OwnSongLevelNotes(onsets, tempo, onsets.back().timestamp + 2);
                 b->GenerateNotes(level.size());
+                for (const Row& r : b->ReachRows(level)) shapedBefore += r.mirrored || r.moving;
                 moved += b->KeepWithinReach(level);
+                for (const Row& r : b->ReachRows(level)) shapedAfter += r.mirrored || r.moving;
                 auto rows = b->ReachRows(level);
                 ++levels;
                 rowsSeen += rows.size();
@@ -186,4 +217,8 @@ TEST(LaneReach, EveryGeneratedOwnSongLevelIsWithinReach) {
     EXPECT_GT(rowsSeen, 1000u);
     EXPECT_GT(moved, 0u) << "the dense sets must have needed moving";
     EXPECT_EQ(levels, 6u * 3u * 5u);
+    // Mending moves blocks; it must not flatten the patterns to single blocks to pass.
+    std::printf("rows %zu, moved %zu, pairs and moving rows %zu of %zu kept\n", rowsSeen, moved, shapedAfter,
+                shapedBefore);
+    EXPECT_GE(shapedAfter * 3, shapedBefore * 2) << "pairs and moving blocks kept";
 }
