@@ -101,7 +101,19 @@ void BeatsController::PrepareLevel() {
         if (tempo > 0) Tempo = tempo;
     }
     GenerateNotes(reader ? reader->LevelData().size() : 0);
-    if (reader) KeepWithinReach(reader->LevelData());
+    if (!reader) return;
+    KeepWithinReach(reader->LevelData());
+    auto* gm = GameContext::State();
+    if (gm && gm->CustomLevel) ShakeOnAccents(reader->LevelData());
+}
+
+void BeatsController::ShakeOnAccents(std::span<const Lumetra::ContentReader::NoteData> level) {
+    using Ravlune::Utils::ShockLevel;
+    const std::size_t n = std::min(level.size(), generated_.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (level[i].isShake &&
+            static_cast<int>(generated_[i].ShockLevel) < static_cast<int>(ShockLevel::Medium))
+            generated_[i].ShockLevel = ShockLevel::Medium;
 }
 
 void BeatsController::PrepareBeatLine() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numeric>
 
 namespace Ravlune::Level {
@@ -95,6 +97,22 @@ std::vector<Lumetra::ContentReader::NoteData> OwnSongLevelNotes(std::span<const 
         kept[idx] = 1;
     }
 
+    // The accents: the kept notes of the highest priority, as many as the share asks, and only
+    // those that stand out (half again the median); where nothing stands out, nothing shakes.
+    std::vector<float> keptPriorities;
+    for (std::size_t i = 0; i < usable.size(); ++i)
+        if (kept[i]) keptPriorities.push_back(priority[i]);
+    float accentFrom = INFINITY;
+    const auto accents =
+        static_cast<std::size_t>(static_cast<float>(keptPriorities.size()) * pacing.accentShare);
+    if (accents > 0) {
+        std::vector<float> sorted = keptPriorities;
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        const float median = sorted[sorted.size() / 2];
+        accentFrom = std::max(
+            {sorted[accents - 1], pacing.accentOverMedian * median, std::numeric_limits<float>::min()});
+    }
+
     std::vector<Lumetra::ContentReader::NoteData> notes;
     notes.reserve(keptTimes.size());
     for (std::size_t i = 0; i < usable.size(); ++i) {
@@ -102,6 +120,7 @@ std::vector<Lumetra::ContentReader::NoteData> OwnSongLevelNotes(std::span<const 
         Lumetra::ContentReader::NoteData n{};
         n.timeAppear = usable[i].timestamp;
         n.nodeID = static_cast<int>(notes.size());
+        n.isShake = priority[i] >= accentFrom;
         notes.push_back(n);
     }
     return notes;

@@ -20,10 +20,13 @@ struct OwnSongPacing {
     float onGridWindow = 0.035f;  // an onset this close to a grid line counts as on it
     float onBeatWeight = 1.6f;    // priority of an onset on a beat over one off the grid
     float onHalfBeatWeight = 1.25f;
+    float accentShare = 0.12f;      // at most this share of kept notes, by priority, shake the stage
+    float accentOverMedian = 1.5f;  // ... and only those this many times the median priority
 };
 
 // `length` is the clip's length in seconds; onsets past it are dropped. `tempo` (beats per
-// minute, 0 = unknown) lays the beat grid; without it only strength and gaps decide.
+// minute, 0 = unknown) lays the beat grid; without it only strength and gaps decide. The song's
+// accents (its hardest attacks, on the beat first) carry `isShake`, so the stage shakes with them.
 std::vector<Lumetra::ContentReader::NoteData> OwnSongLevelNotes(
     std::span<const sdk::audioanalysis::Onset> onsets, float tempo, float length,
     const OwnSongPacing& pacing = {});

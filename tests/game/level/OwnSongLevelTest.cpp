@@ -99,3 +99,18 @@ TEST(OwnSongLevel, UnusableOnsetsAreLeftOut) {
         << "onsets past the end or not a time are dropped";
     EXPECT_TRUE(OwnSongLevelNotes({}, 120, 10).empty());
 }
+
+TEST(OwnSongLevel, TheHardestAttacksAreTheAccents) {
+    // A steady beat with every eighth one three times as hard: those, and only those, shake.
+    std::vector<Onset> onsets;
+    for (int b = 0; b < 64; ++b)
+        onsets.push_back({0.6f * static_cast<float>(b) + 0.6f, b % 8 == 0 ? 3.0f : 1.0f});
+    auto notes = OwnSongLevelNotes(onsets, 100, 40);
+    ASSERT_EQ(notes.size(), onsets.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(notes[i].isShake, i % 8 == 0) << "note " << i;
+    // Where nothing stands out, nothing shakes.
+    std::vector<Onset> flat;
+    for (int b = 0; b < 50; ++b) flat.push_back({0.6f * static_cast<float>(b) + 0.6f, 1.0f});
+    auto even = OwnSongLevelNotes(flat, 0, 40);
+    EXPECT_EQ(std::count_if(even.begin(), even.end(), [](const auto& n) { return n.isShake; }), 0);
+}
