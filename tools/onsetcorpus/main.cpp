@@ -373,6 +373,20 @@ int main(int argc, char** argv) {
                 s.median = v != 0;
             else if (key == "tilt")
                 s.tilt = v;
+            else if (key == "short")
+                s.shortWeight = v;
+            else if (key == "shortwindow")
+                s.shortWindowSize = static_cast<int>(v);
+            else if (key == "shortmax")
+                s.shortMaxFilterBands = static_cast<int>(v);
+            else if (key == "shorttilt")
+                s.shortTilt = v;
+            else if (key == "geometric")
+                s.shortGeometric = v != 0;
+            else if (key == "shortlow")
+                s.shortLowHz = v;
+            else if (key == "threads")
+                s.threads = static_cast<int>(v);
         }
         return Compare(args[1], s);
     }

@@ -20,6 +20,7 @@ struct BandFlux::Impl {
     std::vector<std::vector<float>> history;  // the last `lag` frames' log bands, oldest first
     std::vector<float> bands, maxed, weights;
     float silencePower = 0.0f;
+    std::size_t firstBin = 1, lastBin = 0;  // the bins the filters cover
     ~Impl() {
         if (fft) del_aubio_fft(fft);
         if (frame) del_fvec(frame);
@@ -66,6 +67,8 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
         m.filters.emplace_back(lo, std::move(w));
     }
     if (m.filters.empty()) return;
+    m.firstBin = static_cast<std::size_t>(std::max(1, m.filters.front().first));
+    m.lastBin = static_cast<std::size_t>(m.filters.back().first) + m.filters.back().second.size() - 1;
     m.bands.resize(m.filters.size());
     for (std::size_t b = 0; b < m.filters.size(); ++b) {
         const double position = m.filters.size() > 1 ? static_cast<double>(b) / (m.filters.size() - 1) : 0.5;
@@ -80,7 +83,7 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
 
 BandFlux::~BandFlux() = default;
 
-void BandFlux::ProcessHop(std::vector<float>& out) {
+void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
     float power = 0.0f;
@@ -93,9 +96,11 @@ void BandFlux::ProcessHop(std::vector<float>& out) {
     const smpl_t* c = m.spectrum->data;
     // Scaled so that a full-scale sine has magnitude 1 in its bin.
     const float scale = 4.0f / static_cast<float>(n);
-    m.magnitude[0] = std::abs(c[0]) * scale;
-    m.magnitude[n / 2] = std::abs(c[n / 2]) * scale;
-    for (std::size_t k = 1; k < n / 2; ++k) m.magnitude[k] = std::hypot(c[k], c[n - k]) * scale;
+    // Only the bins the filterbank reads; bin 0 never is (the lowest band starts above it).
+    const std::size_t top = std::min(m.lastBin, n / 2 - 1);
+    for (std::size_t k = m.firstBin; k <= top; ++k)
+        m.magnitude[k] = std::sqrt(c[k] * c[k] + c[n - k] * c[n - k]) * scale;
+    if (m.lastBin >= n / 2) m.magnitude[n / 2] = std::abs(c[n / 2]) * scale;
 
     const float compression = settings_.compression;
     for (std::size_t b = 0; b < m.filters.size(); ++b) {
@@ -123,10 +128,17 @@ void BandFlux::ProcessHop(std::vector<float>& out) {
         flux += m.weights[b] * std::max(0.0f, m.bands[b] - m.maxed[b]);
     std::rotate(m.history.begin(), m.history.begin() + 1, m.history.end());
     m.history.back() = m.bands;
-    out.push_back(power < m.silencePower ? 0.0f : flux / static_cast<float>(m.bands.size()));
+    const bool silent = power < m.silencePower;
+    const float value = flux / static_cast<float>(m.bands.size());
+    if (quiet) {
+        quiet->push_back(silent ? 1 : 0);
+        out.push_back(value);
+    } else {
+        out.push_back(silent ? 0.0f : value);
+    }
 }
 
-void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out) {
+void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
     if (!valid_) return;
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
@@ -140,7 +152,7 @@ void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out) {
         m.filled += take;
         pos += take;
         if (m.filled == hop) {
-            ProcessHop(out);
+            ProcessHop(out, quiet);
             std::copy(m.samples.begin() + static_cast<std::ptrdiff_t>(hop), m.samples.end(),
                       m.samples.begin());
             m.filled = 0;
@@ -148,13 +160,13 @@ void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out) {
     }
 }
 
-void BandFlux::Finish(std::vector<float>& out) {
+void BandFlux::Finish(std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
     if (!valid_ || impl_->filled == 0) return;
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
     const auto hop = static_cast<std::size_t>(settings_.hopSize);
     std::fill(m.samples.begin() + static_cast<std::ptrdiff_t>(n - hop + m.filled), m.samples.end(), 0.0f);
-    ProcessHop(out);
+    ProcessHop(out, quiet);
     m.filled = 0;
 }
 

@@ -57,6 +57,20 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
             error_ = "unusable analysis sizes";
             return;
         }
+        if (settings.shortWeight > 0.0f) {
+            b.windowSize = settings.shortWindowSize;
+            b.maxFilterBands = settings.shortMaxFilterBands;
+            b.tilt = settings.shortTilt;
+            b.lowHz = settings.shortLowHz;
+            shortFlux_ = std::make_unique<BandFlux>(b, sampleRate);
+            if (!shortFlux_->Valid() || settings.shortWindowSize > settings.windowSize) {
+                error_ = "unusable analysis sizes";
+                return;
+            }
+            shortShift_ = static_cast<std::size_t>((settings.windowSize - settings.shortWindowSize) / 2 /
+                                                   settings.hopSize);
+            shortHistory_.assign(shortShift_ + 1, 0.0f);
+        }
         const double rate = FrameRate();
         preMax_ = Frames(settings.preMax, rate);
         postMax_ = Frames(settings.postMax, rate);
@@ -88,7 +102,7 @@ double OnsetDetector::FrameRate() const {
 }
 
 void OnsetDetector::Emit(double time, float strength, std::vector<Onset>& out) {
-    time = std::max(0.0, time + settings_.timeOffset);
+    time = std::max(0.0, time + origin_ + settings_.timeOffset);
     // Checked after the offset, so the promise holds on the reported times.
     if (time - lastTime_ < settings_.minimumGap) return;
     lastTime_ = time;
@@ -101,6 +115,29 @@ void OnsetDetector::ProcessHop(std::vector<Onset>& out) {
     Emit(aubio_onset_get_last_s(aubio_->onset), aubio_onset_get_descriptor(aubio_->onset), out);
 }
 
+// Frame t of the long window and frame t - shift of the short one share their middle.
+void OnsetDetector::Combine() {
+    if (!shortFlux_) {
+        odf_.insert(odf_.end(), longValues_.begin(), longValues_.end());
+        quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.end());
+        longValues_.clear();
+        longQuiet_.clear();
+        return;
+    }
+    const std::size_t n = std::min(longValues_.size(), shortValues_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t t = odf_.size();
+        const float early = t >= shortShift_ ? shortHistory_[(t - shortShift_) % shortHistory_.size()] : 0.0f;
+        shortHistory_[t % shortHistory_.size()] = shortValues_[i];
+        const float extra = settings_.shortGeometric ? std::sqrt(longValues_[i] * early) : early;
+        odf_.push_back(longValues_[i] + settings_.shortWeight * extra);
+    }
+    quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
+    longQuiet_.erase(longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
+    longValues_.erase(longValues_.begin(), longValues_.begin() + static_cast<std::ptrdiff_t>(n));
+    shortValues_.erase(shortValues_.begin(), shortValues_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 void OnsetDetector::PickPeaks(bool final, std::vector<Onset>& out) {
     const auto size = static_cast<std::ptrdiff_t>(odf_.size());
     const std::ptrdiff_t ahead = std::max(postMax_, postAverage_);
@@ -108,7 +145,7 @@ void OnsetDetector::PickPeaks(bool final, std::vector<Onset>& out) {
     for (auto t = static_cast<std::ptrdiff_t>(decided_); t < size && (final || t + ahead < size); ++t) {
         decided_ = static_cast<std::size_t>(t + 1);
         const float v = odf_[static_cast<std::size_t>(t)];
-        if (v <= 0.0f) continue;
+        if (v <= 0.0f || quiet_[static_cast<std::size_t>(t)]) continue;
         // A local maximum: nothing larger after it, nothing as large before it (a plateau's
         // first frame wins).
         bool peak = true;
@@ -138,7 +175,9 @@ void OnsetDetector::PickPeaks(bool final, std::vector<Onset>& out) {
 void OnsetDetector::Feed(std::span<const float> mono, std::vector<Onset>& out) {
     if (!Valid()) return;
     if (flux_) {
-        flux_->Feed(mono, odf_);
+        flux_->Feed(mono, longValues_, &longQuiet_);
+        if (shortFlux_) shortFlux_->Feed(mono, shortValues_);
+        Combine();
         PickPeaks(false, out);
         return;
     }
@@ -164,7 +203,9 @@ void OnsetDetector::Feed(std::span<const float> mono, std::vector<Onset>& out) {
 void OnsetDetector::Finish(std::vector<Onset>& out) {
     if (!Valid()) return;
     if (flux_) {
-        flux_->Finish(odf_);
+        flux_->Finish(longValues_, &longQuiet_);
+        if (shortFlux_) shortFlux_->Finish(shortValues_);
+        Combine();
         PickPeaks(true, out);
         return;
     }

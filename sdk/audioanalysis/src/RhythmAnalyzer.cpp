@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PieceAnalysis.h"
 #include "audioanalysis/OnsetDetector.h"
 #include "audioanalysis/TempoEstimator.h"
 
@@ -51,6 +52,21 @@ std::vector<std::size_t> AnalysisBlocks(std::size_t frames, int sampleRate, floa
 AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,
                            bool estimateTempo) {
     AnalysisResult result;
+    if (settings.method == "bandflux") {
+        // Time pieces on several threads; the result is that of one pass (tested).
+        const unsigned threads = settings.threads > 0
+                                     ? static_cast<unsigned>(settings.threads)
+                                     : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        PieceResult pieces = AnalyzeInPieces(mono, sampleRate, settings, threads);
+        result.error = std::move(pieces.error);
+        result.onsets = std::move(pieces.onsets);
+        if (estimateTempo && result.error.empty()) {
+            const TempoEstimate tempo = EstimateTempo(pieces.detection, pieces.frameRate);
+            result.tempo = tempo.bpm;
+            result.tempoConfidence = tempo.confidence;
+        }
+        return result;
+    }
     OnsetDetector detector(settings, sampleRate);
     if (!detector.Valid()) {
         result.error = detector.Error();

@@ -1,5 +1,7 @@
 #include "audioanalysis/TempoEstimator.h"
 
+#include <aubio/aubio.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -16,17 +18,35 @@ constexpr double kShortestClip = 4.0;
 constexpr double kOffBeatRatio = 0.65;
 constexpr int kCombHarmonics = 4;
 
-// Autocorrelation of `x` for lags 0..maxLag, each divided by the number of products.
+// Autocorrelation of `x` for lags 0..maxLag, each divided by the number of products: through
+// the power spectrum of the zero-padded function (one FFT each way), not lag by lag.
 std::vector<double> Autocorrelation(const std::vector<float>& x, std::size_t maxLag) {
-    std::vector<double> r(maxLag + 1, 0.0);
     const std::size_t n = x.size();
-    for (std::size_t lag = 0; lag <= maxLag && lag < n; ++lag) {
-        double sum = 0.0;
-        const float* a = x.data();
-        const float* b = x.data() + lag;
-        for (std::size_t i = 0; i + lag < n; ++i) sum += static_cast<double>(a[i]) * b[i];
-        r[lag] = sum / static_cast<double>(n - lag);
+    maxLag = std::min(maxLag, n - 1);
+    std::size_t size = 1;
+    while (size < n + maxLag + 1) size *= 2;
+    std::vector<double> r(maxLag + 1, 0.0);
+    aubio_fft_t* fft = new_aubio_fft(static_cast<uint_t>(size));
+    fvec_t* signal = new_fvec(static_cast<uint_t>(size));
+    fvec_t* spectrum = new_fvec(static_cast<uint_t>(size));
+    if (fft && signal && spectrum) {
+        std::copy(x.begin(), x.end(), signal->data);
+        aubio_fft_do_complex(fft, signal, spectrum);
+        // Packed as [re 0..size/2, im size/2-1..1]: the power goes into the real parts.
+        smpl_t* c = spectrum->data;
+        c[0] = c[0] * c[0];
+        c[size / 2] = c[size / 2] * c[size / 2];
+        for (std::size_t k = 1; k < size / 2; ++k) {
+            c[k] = c[k] * c[k] + c[size - k] * c[size - k];
+            c[size - k] = 0.0f;
+        }
+        aubio_fft_rdo_complex(fft, spectrum, signal);
+        for (std::size_t lag = 0; lag <= maxLag; ++lag)
+            r[lag] = static_cast<double>(signal->data[lag]) / static_cast<double>(n - lag);
     }
+    if (spectrum) del_fvec(spectrum);
+    if (signal) del_fvec(signal);
+    if (fft) del_aubio_fft(fft);
     return r;
 }
 

@@ -13,8 +13,10 @@ TEST(OnsetDetector, FindsClicksOnTheirTimes) {
     const auto result = aa::AnalyzeMono(Clicks(times, 3.0), kRate, {}, false);
     ASSERT_TRUE(result.error.empty());
     ASSERT_EQ(result.onsets.size(), times.size());
+    // The time offset is set for music, whose attacks rise over some milliseconds; an attack as
+    // steep as a click is reported up to 15 ms early (OnsetAccuracy holds the timing on songs).
     for (std::size_t i = 0; i < times.size(); ++i)
-        EXPECT_NEAR(result.onsets[i].timestamp, times[i], 0.012) << i;
+        EXPECT_NEAR(result.onsets[i].timestamp, times[i], 0.015) << i;
     for (const aa::Onset& o : result.onsets) EXPECT_GT(o.strength, 0.0f);
 }
 
@@ -75,5 +77,37 @@ TEST(OnsetDetector, EveryAubioMethodRuns) {
         const auto result = aa::AnalyzeMono(Clicks({0.5, 1.0, 1.5}, 2.0), kRate, settings, false);
         EXPECT_TRUE(result.error.empty()) << method;
         EXPECT_FALSE(result.onsets.empty()) << method;
+    }
+}
+
+TEST(OnsetDetector, PiecesOnThreadsFindWhatOnePassFinds) {
+    // 70 s of clicks at uneven times, some only 40 ms apart, and a soft noise bed: seams fall
+    // between and near clicks.
+    std::vector<double> times;
+    std::uint32_t state = 11;
+    for (double t = 0.05; t < 69.5;) {
+        times.push_back(t);
+        state = state * 1664525u + 1013904223u;
+        t += 0.04 + 0.5 * static_cast<double>(state >> 8) / 16777216.0;
+    }
+    std::vector<float> signal = Clicks(times, 70.0);
+    for (float& s : signal) {
+        state = state * 1664525u + 1013904223u;
+        s += 0.003f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+    }
+    aa::AnalysisSettings one;
+    one.threads = 1;
+    const auto whole = aa::AnalyzeMono(signal, kRate, one, true);
+    ASSERT_GT(whole.onsets.size(), 100u);
+    for (int threads : {2, 3, 4}) {
+        aa::AnalysisSettings many;
+        many.threads = threads;
+        const auto pieces = aa::AnalyzeMono(signal, kRate, many, true);
+        ASSERT_EQ(pieces.onsets.size(), whole.onsets.size()) << threads;
+        for (std::size_t i = 0; i < whole.onsets.size(); ++i) {
+            EXPECT_FLOAT_EQ(pieces.onsets[i].timestamp, whole.onsets[i].timestamp) << threads << " " << i;
+            EXPECT_FLOAT_EQ(pieces.onsets[i].strength, whole.onsets[i].strength) << threads << " " << i;
+        }
+        EXPECT_DOUBLE_EQ(pieces.tempo, whole.tempo) << threads;
     }
 }

@@ -63,7 +63,7 @@ TEST(RhythmAnalyzer, ReadsOnsetsBetweenTwoTimes) {
     ASSERT_EQ(middle.size(), 2u);
     EXPECT_EQ(middle[0].timestamp, all[1].timestamp);
     EXPECT_EQ(middle[1].timestamp, all[2].timestamp);
-    EXPECT_NEAR(middle[0].timestamp, 1.0f, 0.012f);
+    EXPECT_NEAR(middle[0].timestamp, 1.0f, 0.015f);
     EXPECT_TRUE(data->GetOnsets(2.0f, 1.0f).empty());
 }
 

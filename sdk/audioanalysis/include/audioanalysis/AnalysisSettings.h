@@ -11,12 +11,14 @@ struct AnalysisSettings {
     // "bandflux" (our own detector, see BandFlux.h) or any aubio onset method: energy hfc complex
     // phase wphase specdiff kl mkl specflux.
     std::string method = "bandflux";
-    float threshold = 0.004f;  // peak picking: how far above the local level a peak must rise
-    float minimumGap = 0.03f;  // seconds; closer onsets are one attack heard twice
-    float silenceDb = -60.0f;  // frames quieter than this never start an onset
-    int windowSize = 2048;     // analysis window, samples (46 ms at 44.1 kHz)
-    int hopSize = 256;         // step between windows, samples (5.8 ms at 44.1 kHz)
-    float timeOffset = 0.0f;   // seconds added to every onset time (a detector's own delay)
+    float threshold = 0.0045f;  // peak picking: how far above the local level a peak must rise
+    float minimumGap = 0.03f;   // seconds; closer onsets are one attack heard twice
+    float silenceDb = -60.0f;   // frames quieter than this never start an onset
+    int windowSize = 2048;      // analysis window, samples (46 ms at 44.1 kHz)
+    int hopSize = 256;          // step between windows, samples (5.8 ms at 44.1 kHz)
+    // AnalyzeMono only: threads for a whole clip (bandflux), 0 = one a core, at most eight.
+    int threads = 0;
+    float timeOffset = -0.006f;  // seconds added to every onset time: the detector reports 6 ms late
 
     // bandflux only.
     int bandsPerOctave = 24;
@@ -24,6 +26,17 @@ struct AnalysisSettings {
     int maxFilterBands = 3;        // neighbours a band is compared with (vibrato suppression)
     int lag = 2;                   // frames back the spectrum is compared with
     float tilt = 0.9f;             // weight of the high bands against the low ones (see BandFlux.h)
+    // A second band flux over a shorter window and the high bands only, added with this weight
+    // (0 = none): sharp in time where sixteenth hats follow each other within the long window.
+    // Aligned so both windows share their middle. Geometric: weight * sqrt(long * short) is added,
+    // so the short flux only sharpens what the long one sees (a vibrato's shimmer in the high
+    // bands alone makes no onset); otherwise weight * short.
+    int shortWindowSize = 1024;
+    float shortWeight = 0.8f;
+    int shortMaxFilterBands = 9;  // its neighbour maximum: high harmonics swing further in a vibrato
+    float shortTilt = 0.9f;
+    float shortLowHz = 4000.0f;  // its lowest band
+    bool shortGeometric = true;
     // A peak is the largest value from preMax before to postMax after it and is at least
     // meanFactor times the mean from preAverage before to postAverage after (seconds) plus
     // `threshold`. The factor keeps the flux of noise, which raises the mean, from peaking through.

@@ -4,6 +4,7 @@
 // next band) pass without flux; the log makes a soft note in a quiet passage count like a loud one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -33,16 +34,19 @@ public:
     BandFlux& operator=(const BandFlux&) = delete;
 
     bool Valid() const { return valid_; }
-    // Appends one value per completed hop of `mono` to `out` (a partial hop waits for more).
-    void Feed(std::span<const float> mono, std::vector<float>& out);
+    // Appends one value per completed hop of `mono` to `out` (a partial hop waits for more). With
+    // `quiet`, a flag per value says the frame is under the silence gate and the value is kept;
+    // without, such frames give 0.
+    void Feed(std::span<const float> mono, std::vector<float>& out,
+              std::vector<std::uint8_t>* quiet = nullptr);
     // Analyses the last partial hop padded with silence.
-    void Finish(std::vector<float>& out);
+    void Finish(std::vector<float>& out, std::vector<std::uint8_t>* quiet = nullptr);
     // Value k is that of the window ending at sample (k + 1) * hop.
     double FrameRate() const { return static_cast<double>(sampleRate_) / settings_.hopSize; }
     const BandFluxSettings& Settings() const { return settings_; }
 
 private:
-    void ProcessHop(std::vector<float>& out);
+    void ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

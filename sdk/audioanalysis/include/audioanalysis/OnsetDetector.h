@@ -3,6 +3,7 @@
 // analysis.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,24 +37,36 @@ public:
     // and its frame rate. The tempo is read from it.
     const std::vector<float>& DetectionFunction() const { return odf_; }
     double FrameRate() const;
+    // Seconds added to every time: the clip's time of the first sample fed, when a detector
+    // analyses a piece of a longer clip.
+    void SetTimeOrigin(double seconds) { origin_ = seconds; }
 
 private:
     void ProcessHop(std::vector<Onset>& out);  // aubio methods
+    void Combine();
     void PickPeaks(bool final, std::vector<Onset>& out);
     void Emit(double time, float strength, std::vector<Onset>& out);
 
     struct Aubio;
     std::unique_ptr<Aubio> aubio_;
     std::unique_ptr<BandFlux> flux_;
+    std::unique_ptr<BandFlux> shortFlux_;
+    std::vector<float> longValues_, shortValues_;  // each flux's values not yet combined
+    std::size_t shortShift_ = 0;                   // frames the short flux runs ahead of the long one
+    std::vector<float> shortHistory_;              // the short flux's last shift + 1 values
     AnalysisSettings settings_;
     int sampleRate_ = 0;
     std::vector<float> pending_;
     std::vector<float> odf_;
+    // Frames under the silence gate: never an onset. Gating by the flag, not by zeroing the value,
+    // so a tail fading through the gate does not make peaks out of its flicker.
+    std::vector<std::uint8_t> quiet_, longQuiet_;
     std::vector<float> local_;  // scratch for the local median
     std::size_t decided_ = 0;   // frames of odf_ the peak picker is done with
     int preMax_ = 0, postMax_ = 0, preAverage_ = 0, postAverage_ = 0;
     std::string error_;
     double lastTime_ = -1e9;
+    double origin_ = 0.0;
 };
 
 }  // namespace sdk::audioanalysis

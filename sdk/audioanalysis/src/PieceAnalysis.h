@@ -1,0 +1,26 @@
+// A whole clip's onsets found in time pieces on several threads, with the same result as one
+// pass: each piece starts early enough for the detector to settle and runs on past its end, and
+// keeps only the onsets inside its own span.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audioanalysis/AnalysisSettings.h"
+#include "audioanalysis/Onset.h"
+
+namespace sdk::audioanalysis {
+
+struct PieceResult {
+    std::vector<Onset> onsets;
+    std::vector<float> detection;  // the whole clip's detection function, one value a hop
+    double frameRate = 0.0;
+    std::string error;
+};
+
+// `pieces` threads (1 = one pass on the calling thread).
+PieceResult AnalyzeInPieces(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,
+                            unsigned pieces);
+
+}  // namespace sdk::audioanalysis
