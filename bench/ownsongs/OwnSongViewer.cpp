@@ -11,13 +11,16 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../common/ViewerEngine.h"
 #include "autoplay/Autoplay.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/graphics/UI.h"
+#include "meta/profile/Profile.h"
 #include "screens/analyze/AnalyzeUI.h"
 #include "screens/browser/BrowserItemLinker.h"
 #include "screens/browser/BrowserUI.h"
@@ -78,22 +81,45 @@ int main(int argc, char** argv) {
     double playFor = 8;
     long long frames = 60 * 120;
     app.add_option("--music", music, "The music folder the browser shows")->required();
-    app.add_option("--folder", folder, "A folder of it to open first");
+    app.add_option("--folder", folder, "The folder to open first, below the root (\"Albums/Live\")");
     app.add_option("--file", file, "The MP3 to tap")->required();
     app.add_option("--shots", shots, "Screenshots go to PREFIX-<step>.png");
     app.add_option("--play-for", playFor, "Seconds of the level before its screenshot");
     app.add_option("--window", window, "WIDTHxHEIGHT");
     app.add_option("--data-dir", dataDir, "The persistent data folder");
     app.add_option("--frames", frames, "Give up after N frames");
+    bool scan = false;
+    app.add_flag("--scan", scan, "Tap \"Find all MP3s\" instead, and show what it finds");
     CLI11_PARSE(app, argc, argv);
 
     engine::EngineConfig c;
     if (int code = viewer::Configure(window, false, c)) return code;
     if (int code = viewer::StartEngine(c, dataDir)) return code;
     engine::Settings::SetString(BrowserUI::kStorageRootSetting, music.back() == '/' ? music : music + "/");
+    {
+        // A returning player (a first start goes straight into the tutorial, not the menu).
+        ProfileContext context;
+        context.dataFolder = engine::Platform::PersistentDataPath();
+        ::Profile profile(context);
+        if (!profile.Decode()) {
+            profile.SetDefault();
+            profile.DefaultShopStorage();
+            profile.IsFirstTime = false;
+            profile.Save();
+        }
+    }
     if (int code = viewer::LoadBootScene()) return code;
 
-    enum class Step { Menu, Browser, Folder, File, Analysing, Level, Error, Done } step = Step::Menu;
+    // The folders to tap on the way, one per level.
+    std::vector<std::string> path;
+    for (std::size_t start = 0; !folder.empty() && start <= folder.size();) {
+        std::size_t end = folder.find('/', start);
+        if (end == std::string::npos) end = folder.size();
+        if (end > start) path.push_back(folder.substr(start, end - start));
+        start = end + 1;
+    }
+    std::size_t nextFolder = 0;
+    enum class Step { Menu, Browser, Folder, Scanning, Analysing, Level, Error, Done } step = Step::Menu;
     Clicker clicker;
     double since = -1;
     bool analysisShot = false;
@@ -124,24 +150,39 @@ int main(int argc, char** argv) {
             case Step::Browser:
                 if (BrowserUI::Instance() && waited(0.8)) {
                     shot("browser");
-                    BrowserItemLinker* target = EntryNamed(folder.empty() ? file : folder);
-                    if (!target) {
-                        std::fprintf(stderr, "no entry \"%s\" in the browser\n",
-                                     (folder.empty() ? file : folder).c_str());
-                        step = Step::Done;
-                        break;
-                    }
+                    step = scan ? Step::Scanning : Step::Folder;
+                    if (scan)
+                        clicker.Click(BrowserUI::Instance()->ScanButton->GetComponent<engine::UIRect>());
+                }
+                break;
+            case Step::Scanning: {
+                // The box while the search runs, then the list it found.
+                static bool boxShot = false;
+                if (!boxShot && OpenBox() && waited(0.5)) {
+                    shot("scanning");
+                    boxShot = true;
+                }
+                if (boxShot && BrowserUI::Instance() && !BrowserUI::Instance()->Scanning() && !OpenBox() &&
+                    waited(0.8)) {
+                    shot("scan");
+                    code = 0;
+                    step = Step::Done;
+                }
+                break;
+            }
+            case Step::Folder: {
+                const std::string want = nextFolder < path.size() ? path[nextFolder] : file;
+                BrowserItemLinker* target = EntryNamed(want);
+                if (target && waited(0.8)) {
+                    if (nextFolder > 0) shot(nextFolder == path.size() ? "folder" : "folder-1");
                     clicker.Click(target->GetComponent<engine::UIRect>());
-                    step = folder.empty() ? Step::Analysing : Step::Folder;
+                    if (nextFolder++ == path.size()) step = Step::Analysing;
+                } else if (!target && waited(5)) {
+                    std::fprintf(stderr, "no entry \"%s\" in the browser\n", want.c_str());
+                    step = Step::Done;
                 }
                 break;
-            case Step::Folder:
-                if (EntryNamed(file) && waited(0.8)) {
-                    shot("folder");
-                    clicker.Click(EntryNamed(file)->GetComponent<engine::UIRect>());
-                    step = Step::Analysing;
-                }
-                break;
+            }
             case Step::Analysing: {
                 AnalyzeUI* screen = engine::World::FindObjectOfType<AnalyzeUI>();
                 if (screen && !analysisShot && screen->progress) {

@@ -159,7 +159,41 @@ void UIText::DeclareFields(FieldList<UIText>& f) {
         .Add("text", &UIText::text)
         .Add("fontSize", &UIText::fontSize)
         .Add("alignment", &UIText::alignment)
-        .Add("verticalCenter", &UIText::verticalCenter);
+        .Add("verticalCenter", &UIText::verticalCenter)
+        .Add("wrap", &UIText::wrap);
+}
+
+// Each line broken at spaces so that no piece is wider than `width` (a single word wider than
+// that stays whole).
+static std::vector<std::string> WrapLines(Painter& painter, const std::vector<std::string>& lines, float px,
+                                          float width) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (width <= 0 || painter.MeasureText(line, px).x <= width) {
+            out.push_back(line);
+            continue;
+        }
+        std::string current;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            std::size_t space = line.find(' ', start);
+            std::string word =
+                line.substr(start, space == std::string::npos ? std::string::npos : space - start);
+            std::string candidate = current;
+            if (!candidate.empty()) candidate.push_back(' ');
+            candidate.append(word);
+            if (!current.empty() && painter.MeasureText(candidate, px).x > width) {
+                out.push_back(current);
+                current = word;
+            } else {
+                current = candidate;
+            }
+            if (space == std::string::npos) break;
+            start = space + 1;
+        }
+        out.push_back(current);
+    }
+    return out;
 }
 
 void UIText::DrawUI(Painter& painter, RectF r, float alpha) {
@@ -177,6 +211,7 @@ void UIText::DrawUI(Painter& painter, RectF r, float alpha) {
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
+    if (wrap) lines = WrapLines(painter, lines, px, r.w);
     float lineH = px * 1.2f;
     float blockH = lineH * static_cast<float>(lines.size());
     float y = verticalCenter ? r.y + (r.h - blockH) * 0.5f : r.y;

@@ -86,6 +86,7 @@ public:
     float fontSize = 48;  // reference units
     TextAlign alignment = TextAlign::Center;
     bool verticalCenter = true;
+    bool wrap = false;  // break lines at spaces to fit the rectangle's width
     void DrawUI(Painter& painter, RectF rect, float alpha) override;
     static void DeclareFields(FieldList<UIText>& f);
 };
