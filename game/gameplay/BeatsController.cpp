@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "core/GameContext.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "gameplay/GameplayController.h"
 #include "level/ContentReader.h"
 #include "meta/settings/PlayerComfort.h"
+#include "stage/obstacles/BlockKind.h"
 #include "stage/player/InputHandler.h"
 #include "stage/spawn/SpawnerController.h"
 
@@ -99,6 +101,19 @@ void BeatsController::PrepareLevel() {
         if (tempo > 0) Tempo = tempo;
     }
     GenerateNotes(reader ? reader->LevelData().size() : 0);
+    if (!reader) return;
+    KeepWithinReach(reader->LevelData());
+    auto* gm = GameContext::State();
+    if (gm && gm->CustomLevel) ShakeOnAccents(reader->LevelData());
+}
+
+void BeatsController::ShakeOnAccents(std::span<const Lumetra::ContentReader::NoteData> level) {
+    using Ravlune::Utils::ShockLevel;
+    const std::size_t n = std::min(level.size(), generated_.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (level[i].isShake &&
+            static_cast<int>(generated_[i].ShockLevel) < static_cast<int>(ShockLevel::Medium))
+            generated_[i].ShockLevel = ShockLevel::Medium;
 }
 
 void BeatsController::PrepareBeatLine() {
@@ -183,6 +198,38 @@ void BeatsController::GenerateNotes(std::size_t levelNoteCount) {
                 break;
         }
     }
+}
+
+std::vector<Ravlune::Automation::Row> BeatsController::ReachRows(
+    std::span<const Lumetra::ContentReader::NoteData> level) const {
+    const std::size_t n = std::min(level.size(), generated_.size());
+    std::vector<Ravlune::Automation::Row> rows(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const AutomatedNoteInfo& g = generated_[i];
+        // Automated notes are plain or moving blocks; gravity blocks come only from timelines.
+        rows[i] = {level[i].timeAppear, 1.25f * g.Speed, g.SpawnIndex,
+                   g.ModifiedInto == ModifierType::DoubleZigZag,
+                   g.TypeIndex == TypeIndexOf(BlockKind::Moving)};
+    }
+    return rows;
+}
+
+std::size_t BeatsController::KeepWithinReach(std::span<const Lumetra::ContentReader::NoteData> level) {
+    std::vector<Ravlune::Automation::Row> rows = ReachRows(level);
+    const std::size_t n = rows.size();
+    const int moving = TypeIndexOf(BlockKind::Moving);
+    const auto changed = Ravlune::Automation::KeepWithinReach(rows, Ravlune::Automation::AvatarReach{});
+    for (std::size_t i : changed) {
+        AutomatedNoteInfo& g = generated_[i];
+        g.SpawnIndex = rows[i].lane;
+        if (!rows[i].mirrored && g.ModifiedInto == ModifierType::DoubleZigZag)
+            g.ModifiedInto = ModifierType::ZigZag;
+        if (!rows[i].moving && g.TypeIndex == moving) g.TypeIndex = TypeIndexOf(BlockKind::Plain);
+    }
+    if (!changed.empty())
+        engine::log::Info("[BeatsController] " + std::to_string(changed.size()) + " of " + std::to_string(n) +
+                          " notes moved within the avatar's reach");
+    return changed.size();
 }
 
 void BeatsController::Play() {

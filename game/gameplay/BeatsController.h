@@ -11,6 +11,7 @@
 #include "engine/core/Prefab.h"
 #include "frame/AMVC.h"
 #include "gameplay/GameplayApplication.h"
+#include "gameplay/automation/LaneReach.h"
 #include "level/ContentReader.h"
 #include "stage/spawn/NoteTypes.h"
 
@@ -93,6 +94,15 @@ public:
 
     // Generation from a level's note count (automated mode); public for tests.
     void GenerateNotes(std::size_t levelNoteCount);
+    // Moves the generated blocks the avatar could not be sure to dodge in time, given the level's
+    // note times (docs/levels.md); returns how many notes changed. Public for tests.
+    std::size_t KeepWithinReach(std::span<const Lumetra::ContentReader::NoteData> level);
+    // An own song's accents (the notes its level marks `isShake`) shake the stage at least `Medium`.
+    // Charts' notes carry their own meaning of the flag, so only own songs call it. Public for tests.
+    void ShakeOnAccents(std::span<const Lumetra::ContentReader::NoteData> level);
+    // The generated notes as the reach check sees them, one row per level note.
+    std::vector<Ravlune::Automation::Row> ReachRows(
+        std::span<const Lumetra::ContentReader::NoteData> level) const;
 
 private:
     engine::Routine TimelineRelease();

@@ -96,6 +96,31 @@ TEST(BeatsController, AutomatedLevelWaitsForTheMusicOffset) {
     EXPECT_EQ(Persistent::Game()->BeatControllerIndex, 4) << "automated mode writes the count + 1";
 }
 
+// An own song's accents shake the stage; a chart's notes keep the template's shakes.
+TEST(BeatsController, OwnSongAccentsShakeTheStage) {
+    for (bool own : {true, false}) {
+        testkit::Harness h(Options());
+        BeatsController* b = MakeScheduler([own](BeatsController& s) {
+            s.AutoGetLevelData = true;
+            SetLevel({3.0f, 4.0f, 5.0f, 6.0f});
+            Persistent::Instance->ContentReader->LevelData()[2].isShake = true;
+            Persistent::Game()->CustomLevel = own;
+            Mod shock;
+            shock.Type = Type::CameraShock;
+            shock.From = shock.To = 3;
+            shock.Step = 0;
+            shock.ShockLevel = Ravlune::Utils::ShockLevel::Hard;
+            s.Modifiers = {shock};
+        });
+        const auto& g = b->GeneratedNotes();
+        ASSERT_EQ(g.size(), 4u);
+        EXPECT_EQ(g[2].ShockLevel,
+                  own ? Ravlune::Utils::ShockLevel::Medium : Ravlune::Utils::ShockLevel::None);
+        EXPECT_EQ(g[3].ShockLevel, Ravlune::Utils::ShockLevel::Hard) << "a stronger template shake stays";
+        EXPECT_EQ(g[0].ShockLevel, Ravlune::Utils::ShockLevel::None);
+    }
+}
+
 TEST(BeatsController, ANoteWithANegativeReleaseTimeIsSkippedButCounted) {
     testkit::Harness h(Options());
     BeatsController* b = MakeScheduler([](BeatsController& s) {

@@ -174,14 +174,15 @@ TEST(ContentReader, LocalSongsFindTheirChartInTheResources) {
 TEST(ContentReader, AnalysisBuildsTheLevelAndAChartReplacesIt) {
     testkit::Harness h(Options());
     ContentReader* r = MakeReader();
-    // Four drum-like hits (decaying noise bursts) on silence, half a second apart.
+    // Four drum-like hits (decaying noise bursts) on silence, 0.6 s apart: far enough apart for the
+    // level to keep every one.
     std::vector<float> pcm(44100 * 3, 0.0f);
     std::uint32_t noise = 12345;
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < 4410; ++i) {
             noise = noise * 1664525u + 1013904223u;
             float white = static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
-            pcm[static_cast<std::size_t>(22050 + k * 22050 + i)] = 0.6f * white * std::exp(-i / 900.0f);
+            pcm[static_cast<std::size_t>(26460 + k * 26460 + i)] = 0.6f * white * std::exp(-i / 900.0f);
         }
     std::vector<float> progress;
     bool done = false;
@@ -189,7 +190,7 @@ TEST(ContentReader, AnalysisBuildsTheLevelAndAChartReplacesIt) {
         Clip(pcm), [&](float p) { progress.push_back(p); }, [&] { done = true; });
     ASSERT_TRUE(StepUntilDone(h, done));
     ASSERT_EQ(r->LevelData().size(), 4u);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(r->LevelData()[k].timeAppear, 0.5 + 0.5 * k, 0.03);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(r->LevelData()[k].timeAppear, 0.6 + 0.6 * k, 0.03);
     for (float p : progress) EXPECT_TRUE(p >= 0 && p <= 1);
     EXPECT_FLOAT_EQ(r->Tempo(), 0) << "an analysis leaves the chart tempo alone";
 
