@@ -14,12 +14,6 @@
 namespace levelgen {
 namespace {
 
-bool IsTimelineScene(const std::string& scene) {
-    for (const char* s : kTimelineScenes)
-        if (scene == s) return true;
-    return false;
-}
-
 std::string Fixed(double v, int digits) {
     std::ostringstream out;
     out.setf(std::ios::fixed);
@@ -29,6 +23,17 @@ std::string Fixed(double v, int digits) {
 }
 
 }  // namespace
+
+double Difficulty(const SongRow& row, const std::vector<SongRow>& all) {
+    if (row.hidden) return 0.5;
+    int before = 0, ranked = 0;
+    for (const SongRow& r : all) {
+        if (r.hidden || r.sceneName == kTutorialScene) continue;
+        ++ranked;
+        before += r.order < row.order ? 1 : 0;
+    }
+    return ranked > 1 ? static_cast<double>(before) / (ranked - 1) : 0.0;
+}
 
 std::string TemplatePath(const std::string& scene) {
     return "resources/SongData/" + scene + "/" + scene + " BeatsController.json";
@@ -42,7 +47,8 @@ Generated GenerateAll(const std::string& root) {
         return g;
     }
     std::string text((std::istreambuf_iterator<char>(db)), {});
-    for (const SongRow& row : ReadDatabase(text, g.errors)) {
+    const std::vector<SongRow> rows = ReadDatabase(text, g.errors);
+    for (const SongRow& row : rows) {
         std::string error;
         auto music = LoadSongMusic(root, row, error);
         if (!music) {
@@ -50,29 +56,23 @@ Generated GenerateAll(const std::string& root) {
             continue;
         }
         SchedulerTemplate t;
-        t.tempo = music->bpm;
-        bool timeline = IsTimelineScene(row.sceneName) && music->constantTempo;
-        if (IsTimelineScene(row.sceneName) && !music->constantTempo)
-            g.errors.push_back("song " + row.id + " changes tempo, so it is played automated");
+        t.tempo = WrittenTempo(*music);
+        const double difficulty = Difficulty(row, rows);
         try {
-            if (timeline)
-                t.timeline =
-                    AuthorTimeline(*music, row.sceneName == kTutorialScene ? TimelineStyle::Tutorial
-                                                                           : TimelineStyle::Standard);
-            else
-                t.modifiers = PlanSongModifiers(*music, row.isHard);
+            t.timeline = AuthorTimeline(
+                *music, row.sceneName == kTutorialScene ? TimelineStyle::Tutorial : TimelineStyle::Standard,
+                difficulty);
         } catch (const std::exception& e) {
             g.errors.push_back("song " + row.id + ": " + e.what());
             continue;
         }
-        t.automated = !timeline;
+        t.automated = false;
         g.files.push_back({TemplatePath(row.sceneName), ToTemplateJson(t)});
-        std::string line = row.sceneName + " " + row.id + ": " + (timeline ? "timeline" : "automated") +
+        std::string line = row.sceneName + " " + row.id + ": timeline, difficulty " + Fixed(difficulty, 2) +
                            ", " + std::to_string(music->notes.size()) + " Easy notes, " +
                            std::to_string(music->sections.size()) + " sections, " + Fixed(music->bpm, 1) +
-                           " BPM, ";
-        line += timeline ? std::to_string(t.timeline.size()) + " rows"
-                         : std::to_string(t.modifiers.size()) + " modifiers";
+                           " BPM" + (music->constantTempo ? "" : " (changes tempo: written in seconds)") +
+                           ", " + std::to_string(t.timeline.size()) + " rows";
         g.summary.push_back(line);
     }
     SchedulerTemplate own;
