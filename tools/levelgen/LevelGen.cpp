@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ModifierPlan.h"
+#include "SecondTimeline.h"
 #include "SongSource.h"
 #include "TemplateJson.h"
 #include "TimelineAuthor.h"
@@ -29,6 +30,16 @@ double Difficulty(const SongRow& row, const std::vector<SongRow>& all) {
     int before = 0, ranked = 0;
     for (const SongRow& r : all) {
         if (r.hidden || r.sceneName == kTutorialScene) continue;
+        ++ranked;
+        before += r.order < row.order ? 1 : 0;
+    }
+    return ranked > 1 ? static_cast<double>(before) / (ranked - 1) : 0.0;
+}
+
+double HardDifficulty(const SongRow& row, const std::vector<SongRow>& all) {
+    int before = 0, ranked = 0;
+    for (const SongRow& r : all) {
+        if (!r.isHard || r.hidden) continue;
         ++ranked;
         before += r.order < row.order ? 1 : 0;
     }
@@ -73,6 +84,16 @@ Generated GenerateAll(const std::string& root) {
                            std::to_string(music->sections.size()) + " sections, " + Fixed(music->bpm, 1) +
                            " BPM" + (music->constantTempo ? "" : " (changes tempo: written in seconds)") +
                            ", " + std::to_string(t.timeline.size()) + " rows";
+        if (row.isHard) {
+            // Hard songs also get a second timeline, harder down the list of hard songs.
+            SecondTimeline second = AuthorSecondTimeline(*music, HardDifficulty(row, rows));
+            if (second.notes.empty()) {
+                g.errors.push_back("song " + row.id + " is hard but has no break for a second timeline");
+            } else {
+                g.files.push_back({SecondTemplatePath(row.sceneName), ToSecondTemplateJson(second)});
+                line += ", a second timeline of " + std::to_string(second.notes.size()) + " notes";
+            }
+        }
         g.summary.push_back(line);
     }
     SchedulerTemplate own;

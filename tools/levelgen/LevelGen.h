@@ -27,6 +27,8 @@ inline constexpr const char* kOwnSongScene = "CustomLevel";
 // 0 for the first song after the tutorial, 1 for the last of the list, by the database's order;
 // hidden songs sit in the middle.
 double Difficulty(const SongRow& row, const std::vector<SongRow>& all);
+// The same among the hard songs, which carry second timelines.
+double HardDifficulty(const SongRow& row, const std::vector<SongRow>& all);
 
 std::string TemplatePath(const std::string& scene);
 
