@@ -1,5 +1,6 @@
 #include "LevelGen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,23 @@ Generated GenerateAll(const std::string& root) {
     g.summary.push_back(std::string(kOwnSongScene) + ": automated, " + std::to_string(own.modifiers.size()) +
                         " modifiers up to note " + std::to_string(kOwnSongNotes));
     return g;
+}
+
+std::vector<std::string> StrayTemplates(const std::string& root, const Generated& g) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> stray;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fs::path(root) / "resources/SongData", ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file() || name.find("BeatsController") == std::string::npos) continue;
+        const std::string rel = fs::relative(it->path(), root).generic_string();
+        bool made = false;
+        for (const OutputFile& f : g.files) made = made || f.path == rel;
+        if (!made) stray.push_back(rel);
+    }
+    std::sort(stray.begin(), stray.end());
+    return stray;
 }
 
 bool WriteAll(const std::string& root, const std::vector<OutputFile>& files, std::string& error) {

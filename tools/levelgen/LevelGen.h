@@ -35,6 +35,10 @@ std::string TemplatePath(const std::string& scene);
 // Reads `root`/resources/GameDatabase/SongCSVDatabase.csv and the charts it names.
 Generated GenerateAll(const std::string& root);
 
+// Scheduler templates under resources/SongData that the generator no longer makes (a second
+// timeline of a song that is no longer hard): they would still be played.
+std::vector<std::string> StrayTemplates(const std::string& root, const Generated& g);
+
 // Writes each file under `root`, through a temporary file renamed into place.
 bool WriteAll(const std::string& root, const std::vector<OutputFile>& files, std::string& error);
 

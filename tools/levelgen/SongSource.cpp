@@ -168,6 +168,7 @@ std::optional<SongMusic> LoadSongMusic(const std::string& root, const SongRow& r
 }
 
 double BeatsAt(const SongMusic& music, double seconds) {
+    if (music.tempo.empty()) return seconds * music.bpm / 60.0;
     double beats = 0;
     for (std::size_t i = 0; i < music.tempo.size(); ++i) {
         const TempoSpan& span = music.tempo[i];
