@@ -59,35 +59,39 @@ Played Play(const std::string& songId, bool still, std::uint64_t seed) {
     return {j.value("progress", 0.0f), j.value("lives", 0)};
 }
 
+constexpr const char* kTutorial = "sg01-firstlight";  // there to be learnt: it stops nobody
+
 // From the database alone: the list is made when the tests are listed, before any audio is read.
-std::vector<std::string> SongIds() {
+std::vector<std::string> SongIds(bool withTutorial) {
     std::vector<std::string> ids, errors;
     if (auto text = engine::ReadTextFile(RAVLUNE_RESOURCE_DIR "/GameDatabase/SongCSVDatabase.csv"))
-        for (const auto& row : levelgen::ReadDatabase(*text, errors)) ids.push_back(row.id);
+        for (const auto& row : levelgen::ReadDatabase(*text, errors))
+            if (withTutorial || row.id != kTutorial) ids.push_back(row.id);
     return ids;
 }
 
-class LevelPlay : public ::testing::TestWithParam<std::string> {};
+std::string TestName(const ::testing::TestParamInfo<std::string>& i) {
+    std::string name;
+    for (char c : i.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+class StillPlayer : public ::testing::TestWithParam<std::string> {};
+class BuiltInPlayer : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
 
-TEST_P(LevelPlay, APlayerWhoNeverMovesIsStoppedBeforeThirtyPercent) {
-    if (GetParam() == "sg01-firstlight") GTEST_SKIP() << "the tutorial lets a new player find the controls";
+TEST_P(StillPlayer, IsStoppedBeforeThirtyPercentOfTheSong) {
     const Played p = Play(GetParam(), /*still=*/true, 1);
     EXPECT_EQ(p.lives, 0);
     EXPECT_LT(p.progress, 30) << "a player who never moves got this far";
 }
 
-TEST_P(LevelPlay, TheBuiltInPlayerGetsToTheEnd) {
+TEST_P(BuiltInPlayer, GetsToTheEndOfTheSong) {
     const Played p = Play(GetParam(), /*still=*/false, 1);
     EXPECT_GE(p.progress, 99);
     EXPECT_GT(p.lives, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, LevelPlay, ::testing::ValuesIn(SongIds()),
-                         [](const ::testing::TestParamInfo<std::string>& i) {
-                             std::string name;
-                             for (char c : i.param)
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Songs, StillPlayer, ::testing::ValuesIn(SongIds(false)), TestName);
+INSTANTIATE_TEST_SUITE_P(Songs, BuiltInPlayer, ::testing::ValuesIn(SongIds(true)), TestName);

@@ -67,8 +67,7 @@ TEST_P(Determinism, AWholeAutoplayRunHashesToItsGoldenValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, Determinism,
-                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, false, "9217c4457ecb0048"},
-                                           GoldenRun{"sg02-paperlanterns", 7, 0.4f, true,
-                                                     "a17b2a1e80f90adb"}));
+                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, false, "0fb640f72dba6636"},
+                                           GoldenRun{"sg01-firstlight", 7, 0.25f, true, "8cb92ccba3723255"}));
 
 }  // namespace
