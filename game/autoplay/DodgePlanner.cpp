@@ -21,7 +21,7 @@ constexpr float kTouchCost = 1000;   // per sample touching, times how soon it i
 constexpr float kNearMargin = 0.3f;  // a gap narrower than this is a near miss
 constexpr float kNearCost = 6;
 constexpr float kMoveCost = 1.5f;  // per world unit the target moves
-constexpr float kHomeCost = 0.4f;  // per world unit away from home
+constexpr float kHomeCost = 2.0f;  // per world unit away from home: a little more than the way back
 constexpr float kReach = 3.2f;     // how far from the avatar targets are tried
 
 float Urgency(float t) { return 1.5f - t; }
