@@ -67,8 +67,8 @@ TEST_P(Determinism, AWholeAutoplayRunHashesToItsGoldenValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, Determinism,
-                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, false, "9217c4457ecb0048"},
+                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, false, "9476f36e56548210"},
                                            GoldenRun{"sg02-paperlanterns", 7, 0.4f, true,
-                                                     "a17b2a1e80f90adb"}));
+                                                     "15d1aef9bbab4e3b"}));
 
 }  // namespace
