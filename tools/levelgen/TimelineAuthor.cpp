@@ -186,10 +186,13 @@ private:
                         return {Plain(4), Plain(5), Plain(6)};  // a bar across the middle
                 }
             case SectionKind::Build: {
-                if (accent && bar % 2 == 1) return {Moving(5)};
+                if (accent && bar == 1) return {Moving(5)};
                 // A three-lane stair walking across and back; it turns before the edge lanes, so
-                // an avatar it pushes along always has a corner left.
-                int p = 2 + Zig(k, 4);
+                // an avatar it pushes along always has a corner left. One moving block a build,
+                // on its second bar: more of them, sweeping across the stair, left too little
+                // room.
+                // It moves every second row, so a player it pushes has a row's time to step aside.
+                int p = 2 + Zig(k / 2, 4);
                 return {Plain(Mirror(kind, p)), Plain(Mirror(kind, p + 1)), Plain(Mirror(kind, p + 2))};
             }
             case SectionKind::Drop: {
@@ -205,7 +208,12 @@ private:
                     if (lastGap_ + 2 <= kLanes) pair.push_back(Falling(lastGap_ + 2, 2, fallDelay_));
                     return pair;
                 }
-                if (k % 2 == 1) {
+                // A player coming out of the build may stand anywhere, a build's stair may have
+                // left it in a corner: the drop opens with a block in the middle and a wide gate
+                // (the edge pairs) before its first wall.
+                if (k == 0) return {Plain(5)};
+                if (k == 1) return {Plain(1), Plain(2), Plain(kLanes - 1), Plain(kLanes)};
+                if (k % 2 == 0) {
                     // Between walls an edge pair, or, on a share of the rows that grows with the
                     // song's difficulty, a block in the gap's lane away from the next gap: a step
                     // towards it.
