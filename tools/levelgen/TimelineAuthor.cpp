@@ -11,6 +11,7 @@ constexpr double kSpawnHeight = 8.5, kBeatLine = -3.5, kStoredSpeedFactor = 1.25
 constexpr double kReachMargin = 0.1;  // seconds between the start of play and the first release
 constexpr double kMinRowGap = 0.25;   // rows closer than this are one row
 constexpr double kHitWindow = 0.06;   // a note this close to a crash lands on it
+constexpr double kRowsPerMinuteFirst = 56, kRowsPerMinuteRise = 60;
 
 struct Speeds {
     float min, ramp, dropBonus;
@@ -79,6 +80,7 @@ public:
         const bool tutorial = style_ == TimelineStyle::Tutorial;
         std::vector<float> speeds = SectionSpeeds(music_, tutorial ? kTutorial : StandardSpeeds(difficulty_));
         const double writtenBeat = 60.0 / WrittenTempo(music_);
+        const double keep = KeptShare();
         std::vector<TimelineNote> out;
         for (std::size_t s = 0; s < music_.sections.size(); ++s) {
             const Section& sec = music_.sections[s];
@@ -92,6 +94,10 @@ public:
                 const double beat = BeatSecondsAt(music_, t);
                 bool opener = k == 0 && t - sec.start < beat;
                 bool big = opener || NearAny(t, music_.bigHits);
+                // A song earlier in the list than its chart's density would put it plays a share
+                // of its notes, spread evenly (openers and big hits always), so the work rises
+                // down the list.
+                if (!tutorial && !big && !Share(considered_++, keep)) continue;
                 double beatPos = BeatsAt(music_, t);
                 double inBar = std::fmod(beatPos, 4.0);
                 bool downbeat = inBar < 0.05 || inBar > 3.95;
@@ -120,6 +126,15 @@ public:
     }
 
 private:
+    // The share of its notes a song plays: at most 56 rows a minute for the first song after the
+    // tutorial, rising to 116 for the last.
+    double KeptShare() const {
+        if (music_.notes.size() < 2) return 1;
+        const double minutes = (music_.notes.back() - music_.notes.front()) / 60.0;
+        const double perMinute = static_cast<double>(music_.notes.size()) / std::max(minutes, 1e-3);
+        return std::min(1.0, (kRowsPerMinuteFirst + kRowsPerMinuteRise * difficulty_) / perMinute);
+    }
+
     std::string Shock(SectionKind kind, bool big) const {
         if (style_ == TimelineStyle::Tutorial) return big && kind == SectionKind::Drop ? "Medium" : "None";
         if (big) return kind == SectionKind::Drop ? "Hard" : "Medium";
@@ -244,6 +259,7 @@ private:
     int gap_ = 5;
     int lastGap_ = 5;  // the gap of the wall before, where the player stands
     int halfWalls_ = 0;
+    int considered_ = 0;  // notes weighed for keeping so far
     int betweenWalls_ = 0;
     int gapStep_ = 2;
 };
