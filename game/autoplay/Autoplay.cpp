@@ -68,6 +68,10 @@ engine::Vec2 Autoplay::Target(Ravlune::Player::PrimaryControl& avatar) {
             s.target = avatar.buffer;
             s.vertical = vertical;
             s.radius = radius;
+            // Two frames at the frame rate the game runs at now (a slow window draws fewer).
+            frameTime_ = frameTime_ * 0.9f + std::clamp(engine::Time::DeltaTime(), 1.0f / 120, 0.1f) * 0.1f;
+            const float frames = std::max(1.0f, std::ceil(frameTime_ * 60 - 0.1f));  // in 60ths
+            s.inputDelay = 2 * frames / 60;
             s.home = {0, vertical ? home_.y : avatar.buffer.y};
             // Inside the box the avatar's target is held to, a little away from its edges.
             const float edge = radius + 0.05f;
