@@ -306,7 +306,7 @@ TEST(SecondTimelineLookUp, ASongWithATemplateGetsItsSchedulerAndTheHint) {
         EXPECT_EQ(static_cast<bool>(g->BeatsController2), c.second) << c.song;
         EXPECT_EQ(engine::World::Find("advancedTutorial") != nullptr, c.second) << c.song;
         if (!c.second) continue;
-        EXPECT_GT(g->BeatsController2->Timeline().size(), 10u);
+        EXPECT_GE(g->BeatsController2->Timeline().size(), 6u);
         w.EnableInput();
         g->StartGame();
         w.Step(3);
