@@ -137,10 +137,10 @@ struct Run {
         return busiest;
     }
 
-    void AddBullets() {
+    void AddBullets(int count) {
         engine::Prefab bullet = engine::Resources::LoadTemplate("Prefabs/Bullet");
         engine::Random::InitState(7);
-        for (int i = 0; i < kExtraBullets; ++i) {
+        for (int i = 0; i < count; ++i) {
             engine::Vec3 at{engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-6.5f, 6.5f), 0};
             engine::GameObject* b =
                 engine::World::Instantiate(bullet, at, engine::Random::Range(0.0f, 360.0f));
@@ -164,7 +164,7 @@ float BusiestClock() {
     return clock;
 }
 
-void StageFrame(benchmark::State& state, int width, int height, bool draw) {
+void StageFrame(benchmark::State& state, int width, int height, bool draw, int extra) {
     const float busiest = BusiestClock();
     Run run(width, height, draw);
     if (!run.error.empty() || busiest <= 0) {
@@ -173,7 +173,7 @@ void StageFrame(benchmark::State& state, int width, int height, bool draw) {
     }
     run.PlayTo(std::max(0.0f, busiest - 1));
     const int timeline = Busy();
-    run.AddBullets();
+    run.AddBullets(extra);
     double slowest = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -189,18 +189,28 @@ void StageFrame(benchmark::State& state, int width, int height, bool draw) {
     state.counters["clock"] = BusiestClock();
 }
 
-void BM_BusiestSecondTimelineFrame(benchmark::State& state) { StageFrame(state, 540, 960, false); }
+void BM_BusiestSecondTimelineFrame(benchmark::State& state) {
+    StageFrame(state, 540, 960, false, static_cast<int>(state.range(0)));
+}
 void BM_BusiestSecondTimelineFrameDrawn(benchmark::State& state) {
-    StageFrame(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+    StageFrame(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true,
+               static_cast<int>(state.range(2)));
 }
 
 }  // namespace
 
 // Two seconds of play around the busiest moment: 120 frames, each timed on its own.
-BENCHMARK(BM_BusiestSecondTimelineFrame)->Iterations(120)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestSecondTimelineFrame)
+    ->Arg(0)
+    ->Arg(kExtraBullets)
+    ->Iterations(120)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusiestSecondTimelineFrameDrawn)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
+    ->Args({540, 960, 0})
+    ->Args({540, 960, kExtraBullets})
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, kExtraBullets})
     ->Iterations(120)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);

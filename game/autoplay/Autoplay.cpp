@@ -11,6 +11,8 @@
 #include "engine/loop/Engine.h"
 #include "engine/physics/Collider2D.h"
 #include "gameplay/GameplayController.h"
+#include "stage/obstacles/MovingBlock.h"
+#include "stage/obstacles/SafeLine.h"
 #include "stage/player/InputHandler.h"
 #include "stage/player/PlayerControl.h"
 
@@ -68,6 +70,10 @@ engine::Vec2 Autoplay::Target(Ravlune::Player::PrimaryControl& avatar) {
             s.target = avatar.buffer;
             s.vertical = vertical;
             s.radius = radius;
+            // Two frames at the frame rate the game runs at now (a slow window draws fewer).
+            frameTime_ = frameTime_ * 0.9f + std::clamp(engine::Time::DeltaTime(), 1.0f / 120, 0.1f) * 0.1f;
+            const float frames = std::max(1.0f, std::ceil(frameTime_ * 60 - 0.1f));  // in 60ths
+            s.inputDelay = 2 * frames / 60;
             s.home = {0, vertical ? home_.y : avatar.buffer.y};
             // Inside the box the avatar's target is held to, a little away from its edges.
             const float edge = radius + 0.05f;
@@ -77,9 +83,19 @@ engine::Vec2 Autoplay::Target(Ravlune::Player::PrimaryControl& avatar) {
         }
     }
     std::vector<float> xs;
+    const float speed = GameContext::Run().SpeedScale;
     for (engine::GameObject* block : engine::World::FindGameObjectsWithTag("Block")) {
         engine::Vec3 p = block->transform.position();
-        if (p.y > me.y - 0.4f && p.y < me.y + lookAhead) xs.push_back(p.x);
+        if (p.y <= me.y - 0.4f || p.y >= me.y + lookAhead) continue;
+        xs.push_back(p.x);
+        // A sliding block is kept clear of all the way it slides until its line arrives.
+        auto* sliding = block->GetComponent<MovingBlock>();
+        engine::Transform* parent = block->transform.parent();
+        auto* line = parent ? parent->gameObject()->GetComponent<SafeLine>() : nullptr;
+        if (!sliding || !line || line->Velocity >= 0) continue;
+        const float arrives = std::max(0.0f, p.y - me.y) / (-line->Velocity * speed);
+        for (float k : {0.25f, 0.5f, 0.75f, 1.0f})
+            xs.push_back(std::clamp(p.x + sliding->speedBuffer * arrives * k, -3.0f, 3.0f));
     }
     return {ChooseTarget(avatar.buffer.x, xs, clearance, -2.85f, 2.85f), avatar.buffer.y};
 }

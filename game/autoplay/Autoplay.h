@@ -41,4 +41,5 @@ private:
     ThreatScan scan_;
     engine::Vec2 home_;
     bool homeKnown_ = false;
+    float frameTime_ = 1.0f / 60;  // smoothed
 };

@@ -94,10 +94,10 @@ float Gap(Vec2 p, const Threat& threat, float t) {
 
 Vec2 PathPoint(const Situation& s, Vec2 target, float t) {
     // Until the new drag arrives the avatar keeps closing on its old target, then on the new one.
-    const float before = std::min(t, kInputDelay);
+    const float before = std::min(t, s.inputDelay);
     Vec2 p = s.target + (s.position - s.target) * std::exp(-kFollowRate * before);
-    if (t <= kInputDelay) return p;
-    return target + (p - target) * std::exp(-kFollowRate * (t - kInputDelay));
+    if (t <= s.inputDelay) return p;
+    return target + (p - target) * std::exp(-kFollowRate * (t - s.inputDelay));
 }
 
 float Cost(const Situation& s, std::span<const Threat> threats, Vec2 target) {

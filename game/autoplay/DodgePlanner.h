@@ -21,17 +21,17 @@ struct Threat {
 };
 
 struct Situation {
-    engine::Vec2 position;  // the avatar
-    engine::Vec2 target;    // the point it glides towards now
-    engine::Vec2 lo, hi;    // the box a target may be put in
-    bool vertical = false;  // whether the target may move up and down
-    engine::Vec2 home;      // where it waits when nothing comes
-    float radius = 0.15f;   // the avatar's collision circle
+    engine::Vec2 position;         // the avatar
+    engine::Vec2 target;           // the point it glides towards now
+    engine::Vec2 lo, hi;           // the box a target may be put in
+    bool vertical = false;         // whether the target may move up and down
+    engine::Vec2 home;             // where it waits when nothing comes
+    float radius = 0.15f;          // the avatar's collision circle
+    float inputDelay = 2.0f / 60;  // seconds until a drag made now moves the avatar (two frames)
 };
 
 // How the avatar closes on its target: a share of the way each second, after the input's delay.
 inline constexpr float kFollowRate = 20;
-inline constexpr float kInputDelay = 2.0f / 60;
 inline constexpr float kHorizon = 1.0f;  // seconds looked ahead
 
 // Distance from a point to the threat's shape `t` seconds from now (0 or less: touching).
