@@ -79,6 +79,13 @@ void ShapeRenderer::Draw(DrawContext& ctx) {
         for (auto& p : pts) p = {centre.x + p.x * cs - p.y * sn, centre.y + p.x * sn + p.y * cs};
     };
     Color fill = Fade(color, ctx.alpha);
+    if (shape == ShapeKind::Circle && std::fabs(hw - hh) < 0.01f) {
+        // One picture per look: a field of bullets costs a blit each.
+        const bool glows = glow > 0 && glowColor.a > 0;
+        ctx.painter.FillDisc(centre, hw, color, outlineColor.a > 0 ? thickness * ppu : 0, outlineColor,
+                             glows ? hw + glow * ppu : 0, glowColor, ctx.alpha);
+        return;
+    }
     if (glow > 0 && glowColor.a > 0)
         ctx.painter.FillRadialGlow(centre, std::max(hw, hh) + glow * ppu, Fade(glowColor, ctx.alpha));
     static thread_local std::vector<Vec2> pts;

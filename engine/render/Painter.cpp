@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "DiscSprites.h"
 #include "GlowTexture.h"
 #include "MeshBuilder.h"
 #include "TextCache.h"
@@ -34,7 +36,8 @@ bool Finite(RectF r) {
 }  // namespace
 
 struct Painter::Impl {
-    Impl(SDL_Renderer* r, std::string fontPath) : renderer(r), text(r, std::move(fontPath)), textures(r) {}
+    Impl(SDL_Renderer* r, std::string fontPath)
+        : renderer(r), text(r, std::move(fontPath)), textures(r), discs(r) {}
 
     // The software renderer truncates a rectangle's corner and size separately; rounding both
     // edges first keeps its width and position to the nearest pixel.
@@ -94,6 +97,7 @@ struct Painter::Impl {
     render::TextCache text;
     render::TextureStore textures;
     render::MeshBuilder mesh;
+    render::DiscSprites discs;
     bool hideAll = false;   // an empty clip rectangle
     bool software = false;  // SDL's software renderer, which works in whole pixels
 };
@@ -166,6 +170,31 @@ void Painter::FillCircle(Vec2 center, float radius, Color c) {
 void Painter::StrokeCircle(Vec2 center, float radius, float thickness, Color c) {
     impl_->mesh.AddCircleStroke(center, radius, thickness, render::ToSdl(c));
     impl_->Submit();
+}
+
+void Painter::FillDisc(Vec2 center, float radius, Color fill, float outline, Color outlineColor,
+                       float glowRadius, Color glowColor, float opacity) {
+    if (impl_->hideAll || !std::isfinite(center.x) || !std::isfinite(center.y) ||
+        std::fabs(center.x) > kMaxCoordinate || std::fabs(center.y) > kMaxCoordinate)
+        return;
+    int side = 0;
+    SDL_Texture* t = impl_->discs.Get({radius, fill, outline, outlineColor, glowRadius, glowColor}, side);
+    if (!t) {  // too large to keep as a picture
+        auto fade = [opacity](Color c) {
+            c.a *= opacity;
+            return c;
+        };
+        if (glowRadius > 0 && glowColor.a > 0) FillRadialGlow(center, glowRadius, fade(glowColor));
+        FillCircle(center, radius, fade(fill));
+        if (outline > 0 && outlineColor.a > 0) StrokeCircle(center, radius, outline, fade(outlineColor));
+        return;
+    }
+    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255)));
+    // Unscaled, on whole pixels: the blit the software renderer does fastest.
+    const int half = side / 2;
+    const SDL_Rect dst{static_cast<int>(std::lround(center.x)) - half,
+                       static_cast<int>(std::lround(center.y)) - half, side, side};
+    SDL_RenderCopy(impl_->renderer, t, nullptr, &dst);
 }
 
 void Painter::FillPolygon(std::span<const Vec2> points, Color c) {
@@ -304,6 +333,7 @@ void Painter::RecreateTextures() {
     if (impl_->glow) SDL_DestroyTexture(impl_->glow);
     impl_->glow = nullptr;
     impl_->glowFailed = false;
+    impl_->discs.Clear();
     impl_->textures.ReloadAll();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in player: looks at the obstacles coming down towards the avatar and steers through
 // the real input path, with drags of the pointer, as a person would.
+#include "autoplay/ThreatScan.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
@@ -25,6 +26,10 @@ public:
                               float maxX);
 
 private:
+    // The target point to steer to this frame: past the rows of blocks only, or, with anything
+    // else in sight or the avatar free to move up and down, a path clear of everything seen.
+    engine::Vec2 Target(Ravlune::Player::PrimaryControl& avatar);
+    void Steer(engine::Vec2 pixels);
     void Press(engine::Vec2 pixel);
     void Move(engine::Vec2 pixel);
     void Release();
@@ -33,4 +38,8 @@ private:
     bool pressed_ = false;
     engine::Vec2 pointer_;
     int idleFrames_ = 0;
+    ThreatScan scan_;
+    engine::Vec2 home_;
+    bool homeKnown_ = false;
+    float frameTime_ = 1.0f / 60;  // smoothed
 };

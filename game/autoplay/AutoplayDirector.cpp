@@ -9,6 +9,8 @@
 #include "autoplay/RunRecord.h"
 #include "autoplay/RunWatch.h"
 #include "autoplay/SceneLookup.h"
+#include "autoplay/StillPlayer.h"
+#include "autoplay/WorkMeter.h"
 #include "core/GameContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -33,6 +35,7 @@ ENGINE_REGISTER_COMPONENT(AutoplayDirector)
 
 void AutoplayDirector::Start() {
     RunRecord::Clear();
+    WorkMeter::Clear();
     engine::World::DontDestroyOnLoad(gameObject());
     engine::SceneManager::SubscribeSceneLoaded(
         engine::Ref<engine::Component>(this),
@@ -85,8 +88,13 @@ void AutoplayDirector::OnSceneLoaded(const std::string& name) {
                 state_ = State::Playing;
                 if (speed > 0) GameContext::Run().SpeedScale = speed;
                 engine::GameObject* player = engine::World::CreateGameObject("Autoplay");
-                auto* autoplay = player->AddComponent<Autoplay>();
-                if (clearance >= 0) autoplay->clearance = clearance;
+                if (still) {
+                    player->AddComponent<StillPlayer>();
+                } else {
+                    auto* autoplay = player->AddComponent<Autoplay>();
+                    if (clearance >= 0) autoplay->clearance = clearance;
+                }
+                player->AddComponent<WorkMeter>();
                 player->AddComponent<LineTiming>();
                 player->AddComponent<RunWatch>();
             } else if (name == "Revive") {
@@ -220,6 +228,12 @@ void AutoplayDirector::WriteResult() {
     j["progress"] = progress;
     j["gems"] = model ? model->CollectedGems() : 0;
     j["revived"] = revived_;
+    j["still"] = still;
+    const WorkTotals& work = WorkMeter::Measured();
+    j["movesPerMinute"] = std::round(work.MovesPerMinute() * 10) / 10;
+    j["closestCall"] = work.closest;
+    j["closeCalls"] = work.closeCalls;
+    j["blocksPassed"] = work.passed;
     auto* profile = Ravlune::Components::Profile::Current();
     j["gemsBefore"] = gemsBefore_;
     j["gemsAfter"] = profile ? profile->Gem : gemsBefore_;

@@ -23,6 +23,7 @@ public:
     std::string screenshotPath;
     float screenshotAt = -1;  // seconds into the run; the picture is taken once, mid-song
     float clearance = -1;     // when set, the built-in player keeps only this half-width free (gets hit)
+    bool still = false;       // the player starts the run and never moves (what a level asks of nobody)
     // What it does on the revive screen, through the screen's own buttons: "gems" (50 gems, or
     // the decline when the player has fewer), "ad" (a rewarded ad) or "decline" (after the countdown).
     std::string revive = "decline";

@@ -2,6 +2,7 @@
 
 #include "autoplay/RunRecord.h"
 #include "autoplay/SceneLookup.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayModel.h"
@@ -17,6 +18,7 @@ void RunWatch::LateUpdate() {
         const std::string by = controller ? controller->LastObstacle : std::string();
         for (int left = lives_ - 1; left >= lives; --left)
             RunRecord::Hit(engine::Time::FrameCount(), left, by);
+        engine::log::Info("Autoplay: hit by " + by + ", " + std::to_string(lives) + " lives left");
     }
     lives_ = lives;
 }

@@ -91,6 +91,7 @@ void GameContext::Reset() { Ctx() = Context{}; }
 void GameState::ResetReviveData() {
     ModeSwitched = false;
     TimeStamp = 0;
+    BeatController2Time = 0;
     SongPosition = 0;
     BeatControllerIndex = 0;
     BeatController2Index = 0;

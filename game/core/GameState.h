@@ -27,7 +27,10 @@ struct GameState {
     std::string TargetSceneName;
     std::string CustomSongSceneName = "CustomLevel";
     bool CustomLevel = false;
-    float TimeStamp = 0;
+    // Revive checkpoints: each scheduler keeps its own time, written with its own index, so a
+    // revive never starts one scheduler at the other's later time with its notes in between due.
+    float TimeStamp = 0;            // the main scheduler's: the last safe line crossed
+    float BeatController2Time = 0;  // the second scheduler's: its last release
     bool ModeSwitched = false;
     float SongPosition = 0;
     int BeatControllerIndex = 0;
@@ -45,6 +48,9 @@ struct GameState {
     bool AutoShape = false;
 
     void ResetReviveData();
+    // Where a revived run picks up, music and both clocks: the later of the two checkpoints. Each
+    // scheduler passes over the notes of its own that were due before it.
+    float ResumeTime() const { return TimeStamp > BeatController2Time ? TimeStamp : BeatController2Time; }
     // The scene to go back to, kept before a new song loads (the song itself is the catalogue's).
     void BackupData() { LastTargetSceneName = TargetSceneName; }
     void RecoverData() { TargetSceneName = LastTargetSceneName; }

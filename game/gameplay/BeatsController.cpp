@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "core/GameContext.h"
@@ -235,9 +236,20 @@ std::size_t BeatsController::KeepWithinReach(std::span<const Lumetra::ContentRea
 void BeatsController::Play() {
     auto* gm = GameContext::State();
     // The audio offset holds the clock back by the output's delay (real time, so times the speed).
-    timer_ =
-        (gm ? gm->TimeStamp : 0.0f) - Ravlune::Comfort::AudioOffsetSeconds() * GameContext::Run().SpeedScale;
+    const float resume = gm ? gm->ResumeTime() : 0.0f;
+    timer_ = resume - Ravlune::Comfort::AudioOffsetSeconds() * GameContext::Run().SpeedScale;
+    // A revive at the second timeline's later checkpoint: the lines due before it are passed over,
+    // not released all at once.
+    resumeFloor_ = resume > 0 ? resume - kCheckpointSlack : -INFINITY;
+    if (!AutoGetLevelData)
+        while (currentIndex_ < static_cast<int>(Timeline.size()) &&
+               TimelineReleaseTime(static_cast<std::size_t>(currentIndex_)) < resumeFloor_)
+            ++currentIndex_;
     routine_ = StartCoroutine(AutoGetLevelData ? AutomatedRelease() : TimelineRelease());
+}
+
+float BeatsController::TimelineReleaseTime(std::size_t i) const {
+    return (Timeline[i].Order + Offset) * BeatDuration() - offsets_[i];
 }
 
 void BeatsController::Stop() { StopAllCoroutines(); }
@@ -265,7 +277,7 @@ engine::Routine BeatsController::TimelineRelease() {
         }
         const auto i = static_cast<std::size_t>(currentIndex_);
         const Ravlune::Utils::Note& n = Timeline[i];
-        float release = (n.Order + Offset) * BeatDuration() - offsets_[i];
+        const float release = TimelineReleaseTime(i);
         if (timer_ > static_cast<double>(release)) {
             if (auto* s = Spawner())
                 s->SpawnAt(-n.Velocity, 0, ShockLevelUtils::ToFloat(n.CameraShock), n.Blocks, release,
@@ -279,6 +291,14 @@ engine::Routine BeatsController::TimelineRelease() {
 engine::Routine BeatsController::AutomatedRelease() {
     const float off = MusicOffset();
     ContentReader* reader = level_.Get();
+    if (reader)
+        while (currentIndex_ < static_cast<int>(std::min(generated_.size(), reader->LevelData().size()))) {
+            const auto i = static_cast<std::size_t>(currentIndex_);
+            const float release =
+                reader->LevelData()[i].timeAppear + off - GetOffset(generated_[i].Speed * 1.25f);
+            if (release >= resumeFloor_) break;
+            ++currentIndex_;
+        }
     co_await engine::WaitForFixedUpdate();
     while (true) {
         AdvanceTimer();

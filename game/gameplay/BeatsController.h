@@ -25,6 +25,9 @@ class BeatsController : public Ravlune::AMVC::ControllerOf<GameplayApplication> 
 public:
     static constexpr float DEFAULT_VELOCITY = 4.0f;
     static constexpr float kSpawnHeight = 8.5f;
+    // A checkpoint's own note is due exactly at the checkpoint time; this keeps it from being
+    // passed over on a revive by rounding.
+    static constexpr float kCheckpointSlack = 1e-3f;
 
     enum class ModifierType {
         None = -1,
@@ -83,6 +86,8 @@ public:
     int CurrentIndex() const { return currentIndex_; }
     float Timer() const { return static_cast<float>(timer_); }
     float MusicOffset() const;
+    // When timeline note i is released on the clock (its line then enters at the top).
+    float TimelineReleaseTime(std::size_t i) const;
     float GetOffset(float velocity) const;
     float BeatLineHeight() const;
     const std::vector<AutomatedNoteInfo>& GeneratedNotes() const { return generated_; }
@@ -116,6 +121,7 @@ private:
     int currentIndex_ = 0;
     // Double: a float summed over thousands of steps drifts by milliseconds against the music.
     double timer_ = 0;
+    float resumeFloor_ = 0;  // notes due before this are passed over (a revive's resume time)
     engine::RoutineId routine_ = 0;
     std::vector<AutomatedNoteInfo> generated_;
     engine::Prefab lineBurst_;

@@ -8,6 +8,7 @@
 #include "gameplay/BeatsController.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/HudMessages.h"
+#include "meta/settings/PlayerComfort.h"
 #include "stage/player/InputHandler.h"
 #include "stage/spawn/Note2.h"
 #include "stage/spawn/Repeater.h"
@@ -57,7 +58,18 @@ float BeatsController2::ReleaseTime(const Note2& n) {
 
 void BeatsController2::Play() {
     auto* gm = GameContext::State();
-    timer_ = gm ? gm->TimeStamp : 0.0f;
+    const float resume = gm ? gm->ResumeTime() : 0.0f;
+    // The same clock as the main scheduler's: held back by the output's delay like it, or the
+    // second timeline's hazards would land off the beat the player calibrated.
+    timer_ = resume - Ravlune::Comfort::AudioOffsetSeconds() * GameContext::Run().SpeedScale;
+    // Resumed at a later safe line than this timeline's checkpoint: the releases due before it
+    // are passed over, not fired all at once.
+    if (resume > 0)
+        while (currentIndex_ < static_cast<int>(timeline_.size())) {
+            Note2* n = timeline_[static_cast<std::size_t>(currentIndex_)].Get();
+            if (n && ReleaseTime(*n) >= resume - BeatsController::kCheckpointSlack) break;
+            ++currentIndex_;
+        }
     if (routine_) StopCoroutine(routine_);
     routine_ = StartCoroutine(Release());
 }
@@ -106,7 +118,7 @@ engine::Routine BeatsController2::Release() {
                     if (auto* input = Input()) input->VerticalMovement = true;
             }
             if (auto* gm = GameContext::State()) {
-                gm->TimeStamp = release;
+                gm->BeatController2Time = release;
                 gm->BeatController2Index = currentIndex_;
             }
             ReleaseAt(i);
@@ -132,6 +144,7 @@ engine::Routine BeatsController2::ResetRoutine() {
     hintShown_ = false;
     if (auto* gm = GameContext::State()) {
         gm->BeatController2Index = 0;
+        gm->BeatController2Time = 0;
         gm->ModeSwitched = false;
     }
     Stop();

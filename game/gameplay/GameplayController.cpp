@@ -327,7 +327,7 @@ void GameplayController::OnRevive() {
             gm->ScoreAchieved = a->model->Score();
             gm->GemsAchieved = a->model->CollectedGems();
         }
-        gm->SongPosition = gm->TimeStamp;
+        gm->SongPosition = gm->ResumeTime();
     }
     IsGameOver = true;
     if (auto* input = Input()) input->Enabled = false;

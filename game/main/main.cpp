@@ -43,6 +43,7 @@ struct Options {
     std::string window = "540x960";
     std::string resources;
     bool autoplay = false;
+    bool still = false;
     std::string song = "sg01-firstlight";
     std::string own;
     std::string result;
@@ -120,6 +121,7 @@ int Play(const Options& o, const char* argv0) {
         director->speed = o.speed;
         director->revive = o.revive;
         director->theme = o.theme;
+        director->still = o.still;
         if (o.screenshotAt >= 0) {
             director->screenshotAt = o.screenshotAt;
             director->screenshotPath = o.screenshot;
@@ -177,6 +179,10 @@ int main(int argc, char** argv) {
                    "The game's resource folder (default: the installed copy, else the source tree)");
     auto* autoplayFlag =
         app.add_flag("--autoplay", o.autoplay, "Let the built-in player play a song and report the result");
+    app.add_flag("--autoplay-still", o.still,
+                 "With --autoplay: the player starts the run and never moves (how soon a level ends a "
+                 "player who does nothing)")
+        ->needs(autoplayFlag);
     app.add_option("--song", o.song, "The song the autoplay plays (a song id of the database)");
     app.add_option("--own", o.own,
                    "The autoplay plays this MP3 as the player's own song: imported, analysed and "

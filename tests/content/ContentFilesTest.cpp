@@ -208,6 +208,40 @@ TEST_P(EverySong, TheOnsetAnalysisFindsTheNotes) {
     EXPECT_LT(std::fabs(onMusic.meanOffset), 0.015) << "the found notes are late or early";
 }
 
+// A note must land on something the player hears strike, not on a pad swelling in or a bass note
+// humming under a break: the analysis that hears the songs finds an onset at almost every Easy
+// note, and none is far from one. (It misses a few lead notes right after a drum fill, within a
+// few tenths of a second; it cannot report the very first frame.)
+TEST_P(EverySong, EveryEasyNoteIsHeard) {
+    namespace aa = sdk::audioanalysis;
+    const SongRow& r = GetParam();
+    const auto decoded = engine::audio::DecodeMp3File(Locate(r).audio);
+    ASSERT_TRUE(decoded.Ok()) << decoded.error;
+    aa::AnalysisSettings settings;
+    aa::OnsetDetector detector(settings, decoded.clip->sampleRate);
+    ASSERT_TRUE(detector.Valid()) << detector.Error();
+    std::vector<aa::Onset> onsets;
+    detector.Feed(aa::MixToMono(decoded.clip->samples, decoded.clip->channels), onsets);
+    detector.Finish(onsets);
+    std::vector<double> found;
+    for (const auto& o : onsets) found.push_back(o.timestamp);
+    std::sort(found.begin(), found.end());
+    ASSERT_FALSE(found.empty());
+    const Decoded easy = Notes(ReadBytes(Locate(r).chart), NoteTab::Easy);
+    int near = 0, counted = 0;
+    for (const auto& n : easy.notes) {
+        if (n.timeAppear < 0.05) continue;
+        auto it = std::lower_bound(found.begin(), found.end(), n.timeAppear);
+        double gap = 1e9;
+        if (it != found.end()) gap = *it - n.timeAppear;
+        if (it != found.begin()) gap = std::min(gap, n.timeAppear - *std::prev(it));
+        EXPECT_LT(gap, 0.25) << "the Easy note at " << n.timeAppear << " s is " << gap << " s from any onset";
+        near += gap <= 0.05 ? 1 : 0;
+        ++counted;
+    }
+    EXPECT_GE(near, counted - counted / 33) << "Easy notes within 50 ms of an onset (97 % at least)";
+}
+
 TEST_P(EverySong, EasyDensityFollowsTheSections) {
     const SongRow& r = GetParam();
     const auto plans = songmaker::AllSongs();

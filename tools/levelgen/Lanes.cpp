@@ -9,7 +9,10 @@ LaneSet Blocked(const Row& row) {
     LaneSet s;
     for (const Block& b : row.blocks) {
         s.set(static_cast<std::size_t>(b.lane));
-        if (b.type == BlockType::Gravity) s.set(b.gravityDirection == 1 ? 1 : kLanes);
+        if (b.type != BlockType::Gravity) continue;
+        // A falling block sweeps every lane between its own and the edge it falls to.
+        const bool left = b.gravityDirection == 1;
+        for (int l = b.lane; l >= 1 && l <= kLanes; l += left ? -1 : 1) s.set(static_cast<std::size_t>(l));
     }
     return s;
 }

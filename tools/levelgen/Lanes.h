@@ -33,7 +33,7 @@ struct Row {
 
 using LaneSet = std::bitset<kLanes + 1>;  // bit l = lane l; bit 0 unused
 
-// Lanes a row blocks: its blocks' lanes, and the edge lane a gravity block falls to.
+// Lanes a row blocks: its blocks' lanes, and those a gravity block sweeps on its way to the edge.
 LaneSet Blocked(const Row& row);
 int MaxShift(double seconds);
 

@@ -1,5 +1,6 @@
 #include "LevelGen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,18 +8,13 @@
 #include <sstream>
 
 #include "ModifierPlan.h"
+#include "SecondTimeline.h"
 #include "SongSource.h"
 #include "TemplateJson.h"
 #include "TimelineAuthor.h"
 
 namespace levelgen {
 namespace {
-
-bool IsTimelineScene(const std::string& scene) {
-    for (const char* s : kTimelineScenes)
-        if (scene == s) return true;
-    return false;
-}
 
 std::string Fixed(double v, int digits) {
     std::ostringstream out;
@@ -29,6 +25,27 @@ std::string Fixed(double v, int digits) {
 }
 
 }  // namespace
+
+double Difficulty(const SongRow& row, const std::vector<SongRow>& all) {
+    if (row.hidden) return 0.5;
+    int before = 0, ranked = 0;
+    for (const SongRow& r : all) {
+        if (r.hidden || r.sceneName == kTutorialScene) continue;
+        ++ranked;
+        before += r.order < row.order ? 1 : 0;
+    }
+    return ranked > 1 ? static_cast<double>(before) / (ranked - 1) : 0.0;
+}
+
+double HardDifficulty(const SongRow& row, const std::vector<SongRow>& all) {
+    int before = 0, ranked = 0;
+    for (const SongRow& r : all) {
+        if (!r.isHard || r.hidden) continue;
+        ++ranked;
+        before += r.order < row.order ? 1 : 0;
+    }
+    return ranked > 1 ? static_cast<double>(before) / (ranked - 1) : 0.0;
+}
 
 std::string TemplatePath(const std::string& scene) {
     return "resources/SongData/" + scene + "/" + scene + " BeatsController.json";
@@ -42,7 +59,8 @@ Generated GenerateAll(const std::string& root) {
         return g;
     }
     std::string text((std::istreambuf_iterator<char>(db)), {});
-    for (const SongRow& row : ReadDatabase(text, g.errors)) {
+    const std::vector<SongRow> rows = ReadDatabase(text, g.errors);
+    for (const SongRow& row : rows) {
         std::string error;
         auto music = LoadSongMusic(root, row, error);
         if (!music) {
@@ -50,29 +68,33 @@ Generated GenerateAll(const std::string& root) {
             continue;
         }
         SchedulerTemplate t;
-        t.tempo = music->bpm;
-        bool timeline = IsTimelineScene(row.sceneName) && music->constantTempo;
-        if (IsTimelineScene(row.sceneName) && !music->constantTempo)
-            g.errors.push_back("song " + row.id + " changes tempo, so it is played automated");
+        t.tempo = WrittenTempo(*music);
+        const double difficulty = Difficulty(row, rows);
         try {
-            if (timeline)
-                t.timeline =
-                    AuthorTimeline(*music, row.sceneName == kTutorialScene ? TimelineStyle::Tutorial
-                                                                           : TimelineStyle::Standard);
-            else
-                t.modifiers = PlanSongModifiers(*music, row.isHard);
+            t.timeline = AuthorTimeline(
+                *music, row.sceneName == kTutorialScene ? TimelineStyle::Tutorial : TimelineStyle::Standard,
+                difficulty);
         } catch (const std::exception& e) {
             g.errors.push_back("song " + row.id + ": " + e.what());
             continue;
         }
-        t.automated = !timeline;
+        t.automated = false;
         g.files.push_back({TemplatePath(row.sceneName), ToTemplateJson(t)});
-        std::string line = row.sceneName + " " + row.id + ": " + (timeline ? "timeline" : "automated") +
+        std::string line = row.sceneName + " " + row.id + ": timeline, difficulty " + Fixed(difficulty, 2) +
                            ", " + std::to_string(music->notes.size()) + " Easy notes, " +
                            std::to_string(music->sections.size()) + " sections, " + Fixed(music->bpm, 1) +
-                           " BPM, ";
-        line += timeline ? std::to_string(t.timeline.size()) + " rows"
-                         : std::to_string(t.modifiers.size()) + " modifiers";
+                           " BPM" + (music->constantTempo ? "" : " (changes tempo: written in seconds)") +
+                           ", " + std::to_string(t.timeline.size()) + " rows";
+        if (row.isHard) {
+            // Hard songs also get a second timeline, harder down the list of hard songs.
+            SecondTimeline second = AuthorSecondTimeline(*music, HardDifficulty(row, rows));
+            if (second.notes.empty()) {
+                g.errors.push_back("song " + row.id + " is hard but has no break for a second timeline");
+            } else {
+                g.files.push_back({SecondTemplatePath(row.sceneName), ToSecondTemplateJson(second)});
+                line += ", a second timeline of " + std::to_string(second.notes.size()) + " notes";
+            }
+        }
         g.summary.push_back(line);
     }
     SchedulerTemplate own;
@@ -82,6 +104,23 @@ Generated GenerateAll(const std::string& root) {
     g.summary.push_back(std::string(kOwnSongScene) + ": automated, " + std::to_string(own.modifiers.size()) +
                         " modifiers up to note " + std::to_string(kOwnSongNotes));
     return g;
+}
+
+std::vector<std::string> StrayTemplates(const std::string& root, const Generated& g) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> stray;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fs::path(root) / "resources/SongData", ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file() || name.find("BeatsController") == std::string::npos) continue;
+        const std::string rel = fs::relative(it->path(), root).generic_string();
+        bool made = false;
+        for (const OutputFile& f : g.files) made = made || f.path == rel;
+        if (!made) stray.push_back(rel);
+    }
+    std::sort(stray.begin(), stray.end());
+    return stray;
 }
 
 bool WriteAll(const std::string& root, const std::vector<OutputFile>& files, std::string& error) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -108,7 +109,7 @@ std::vector<SongRow> ReadDatabase(const std::string& csvText, std::vector<std::s
             continue;
         }
         for (auto& cell : c) cell = Clean(cell);
-        SongRow row{c[0], c[3], c[5], c[6], c[10] == "1"};
+        SongRow row{c[0], c[3], c[5], c[6], c[10] == "1", std::atoi(c[9].c_str()), c[8] == "100"};
         if (!IsSafeName(row.fileName) || !IsSafeName(row.sceneName) || !IsSafeName(row.nameOnCloud)) {
             errors.push_back("song " + row.id +
                              ": file, scene and cloud names may hold only letters, digits, - and _");
@@ -143,17 +144,46 @@ std::optional<SongMusic> LoadSongMusic(const std::string& root, const SongRow& r
         },
         [&](std::string message) { error = "song " + row.id + ": " + message; });
     if (!ok) return std::nullopt;
-    // Timeline orders count beats of one tempo; a chart that changes tempo is played automated.
-    if (auto parsed = cr::ParseMidi(*chart); parsed.file && !parsed.file->tracks.empty()) {
-        int tempoEvents = 0;
-        for (const auto& e : parsed.file->tracks[0].midiEvents)
-            if (e.midiMetaEvent == cr::MidiMetaEventType::Tempo) ++tempoEvents;
-        music.constantTempo = tempoEvents <= 1;
+    // Timeline orders count beats of one tempo; a chart that changes tempo is written in seconds.
+    if (auto parsed = cr::ParseMidi(*chart);
+        parsed.file && !parsed.file->tracks.empty() && parsed.file->header.deltaTicksPerQuarterNote > 0) {
+        const cr::MidiTrack& conductor = parsed.file->tracks[0];
+        cr::TempoMap map(parsed.file->header.deltaTicksPerQuarterNote, conductor);
+        for (const auto& e : conductor.midiEvents) {
+            if (e.midiMetaEvent != cr::MidiMetaEventType::Tempo) continue;
+            const double at = map.Seconds(e.deltaTimeFromStart), bpm = map.BpmAt(e.deltaTimeFromStart);
+            if (!music.tempo.empty() && music.tempo.back().start >= at - 1e-9)
+                music.tempo.back().bpm = bpm;
+            else
+                music.tempo.push_back({at, bpm});
+        }
+        music.constantTempo = music.tempo.size() <= 1;
     }
+    if (music.tempo.empty() || music.tempo.front().start > 0)
+        music.tempo.insert(music.tempo.begin(), {0, music.bpm});
     if (!music.notes.empty()) music.length = music.notes.back();
     if (auto source = ReadBytes(root + "/" + MidiSourcePath(row))) ReadMusicSource(*source, music);
     AssignNotes(music);
     return music;
+}
+
+double BeatsAt(const SongMusic& music, double seconds) {
+    if (music.tempo.empty()) return seconds * music.bpm / 60.0;
+    double beats = 0;
+    for (std::size_t i = 0; i < music.tempo.size(); ++i) {
+        const TempoSpan& span = music.tempo[i];
+        if (seconds <= span.start) break;
+        const double end = i + 1 < music.tempo.size() ? std::min(seconds, music.tempo[i + 1].start) : seconds;
+        beats += (end - span.start) * span.bpm / 60.0;
+    }
+    return beats;
+}
+
+double BeatSecondsAt(const SongMusic& music, double seconds) {
+    double bpm = music.bpm;
+    for (const TempoSpan& span : music.tempo)
+        if (span.start <= seconds + 1e-9) bpm = span.bpm;
+    return 60.0 / bpm;
 }
 
 }  // namespace levelgen

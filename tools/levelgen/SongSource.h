@@ -15,6 +15,8 @@ struct SongRow {
     std::string sceneName;
     std::string nameOnCloud;  // "local" for songs shipped with the game
     bool isHard = false;
+    int order = 0;        // place in the song list
+    bool hidden = false;  // unlock type 100: not in the list
 };
 
 using songsections::SectionKind;
@@ -28,10 +30,16 @@ struct Section {
     bool HasNotes() const { return lastNote >= firstNote; }
 };
 
-struct SongMusic {
+struct TempoSpan {
+    double start = 0;  // seconds
     double bpm = 120;
+};
+
+struct SongMusic {
+    double bpm = 120;  // the chart's first tempo
     bool constantTempo = true;
-    std::vector<double> notes;  // Easy note times, seconds, sorted
+    std::vector<TempoSpan> tempo;  // the chart's tempo changes, the first at 0 s
+    std::vector<double> notes;     // Easy note times, seconds, sorted
     std::vector<Section> sections;
     std::vector<double> bigHits;  // crash cymbals of the music source, seconds
     double length = 0;            // end of the music source (or the last note), seconds
@@ -50,6 +58,9 @@ std::string MidiSourcePath(const SongRow& row);
 // Without a music source the whole song is one verse. Nothing on a chart that cannot be read.
 std::optional<SongMusic> LoadSongMusic(const std::string& root, const SongRow& row, std::string& error);
 
-// Section kind named by a marker text; an unknown name is a verse.
+// Beats of the music from its start to `seconds`, through every tempo change, and the length of
+// the beat in force at `seconds`.
+double BeatsAt(const SongMusic& music, double seconds);
+double BeatSecondsAt(const SongMusic& music, double seconds);
 
 }  // namespace levelgen

@@ -1,5 +1,6 @@
 // levelgen: writes every song's beat-scheduler template (resources/SongData/<Scene>/<Scene>
-// BeatsController.json) from the song database and the charts; --check compares instead.
+// BeatsController.json, and BeatsController2.json for hard songs) from the song database and the
+// charts; --check compares instead.
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
                 ++stale;
             }
         }
+        for (const auto& path : levelgen::StrayTemplates(root, g)) {
+            std::cerr << "levelgen: " << path << " is not made by the generator any more; remove it\n";
+            ++stale;
+        }
         return stale == 0 && g.errors.empty() ? 0 : 1;
     }
     std::string error;
@@ -36,5 +41,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "wrote " << g.files.size() << " templates\n";
+    for (const auto& path : levelgen::StrayTemplates(root, g))
+        std::cerr << "levelgen: " << path << " is not made by the generator any more; remove it\n";
     return g.errors.empty() ? 0 : 1;
 }

@@ -100,6 +100,7 @@ void Note2::Spawn(float beatDuration) {
             // Beginners get the game's first obstacle, the small laser, for good.
             auto* gm = GameContext::State();
             ThingToSpawn = gm && !gm->Obstacles.empty() ? gm->Obstacles.front() : engine::Prefab{};
+            bigLaserReplaced_ = true;
         }
         if (!Carries<LaserSpawner>(ThingToSpawn)) {
             engine::log::Error("Note2: the stand-in for a big laser has no LaserSpawner");
@@ -108,7 +109,7 @@ void Note2::Spawn(float beatDuration) {
             auto* l = engine::World::Instantiate(ThingToSpawn, at, Angles)->GetComponent<LaserSpawner>();
             l->DelayTime = warning;
             l->Angles = Angles;
-            l->Laser = Laser;
+            if (!bigLaserReplaced_ || !l->Laser) l->Laser = Laser;
         }
     }
     if (!broken && Carries<BulletFieldSpawner>(ThingToSpawn)) {

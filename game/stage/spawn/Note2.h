@@ -58,4 +58,7 @@ public:
 
 private:
     bool Held() const;
+    // A beginner's big laser became the first obstacle: its own small laser goes with it, so the
+    // warning shows the laser that comes.
+    bool bigLaserReplaced_ = false;
 };

@@ -13,8 +13,15 @@ TEST(LevelGenerator, CommittedTemplatesAreWhatItMakes) {
                                    "/resources/GameDatabase/SongCSVDatabase.csv");
     ASSERT_TRUE(db);
     std::vector<std::string> refused;
-    EXPECT_EQ(g.files.size(), levelgen::ReadDatabase(*db, refused).size() + 1)
-        << "every song and the own-song level";
+    std::size_t hard = 0, rows = 0;
+    for (const auto& row : levelgen::ReadDatabase(*db, refused)) {
+        ++rows;
+        hard += row.isHard ? 1 : 0;
+    }
+    EXPECT_EQ(g.files.size(), rows + hard + 1)
+        << "every song, a second timeline for each hard song, and the own-song level";
+    EXPECT_EQ(levelgen::StrayTemplates(RAVLUNE_SOURCE_ROOT, g), std::vector<std::string>{})
+        << "templates the generator no longer makes would still be played";
     for (const auto& f : g.files) {
         auto have = engine::ReadTextFile(std::string(RAVLUNE_SOURCE_ROOT) + "/" + f.path);
         ASSERT_TRUE(have) << f.path << " is missing; run levelgen";

@@ -1,9 +1,8 @@
 // The generator's rules on small made-up songs: unreachable notes are left out, walls keep a
-// reachable gap, speeds never fall, and the modifiers cover exactly the song's notes.
+// reachable gap, speeds never fall.
 #include <gtest/gtest.h>
 
 #include "Lanes.h"
-#include "ModifierPlan.h"
 #include "TimelineAuthor.h"
 
 using namespace levelgen;
@@ -65,29 +64,4 @@ TEST(GeneratorRules, ThePathRuleRejectsFullRowsAndJumps) {
     EXPECT_EQ(CheckPath({left, right}), "");
     Row falling{1.0, {{5, BlockType::Gravity, 1, 1}}};  // falls onto lane 1
     EXPECT_TRUE(Blocked(falling).test(1));
-}
-
-TEST(GeneratorRules, ModifiersCoverEveryNoteOnceWithRisingSpeeds) {
-    SongMusic m = MadeUpSong(kForm, 72);
-    for (bool hard : {false, true}) {
-        std::vector<Modifier> mods = PlanSongModifiers(m, hard);
-        std::vector<int> cover(m.notes.size(), 0);
-        for (const auto& mod : mods)
-            if (mod.type == "ZigZag" || mod.type == "Movable" || mod.type == "DoubleZigZag")
-                for (int k = mod.from; k <= mod.to; ++k) cover[static_cast<std::size_t>(k)]++;
-        for (std::size_t i = 0; i < cover.size(); ++i) EXPECT_EQ(cover[i], 1) << "note " << i;
-        std::vector<float> speed = SimulateSpeeds(mods, static_cast<int>(m.notes.size()));
-        EXPECT_TRUE(std::is_sorted(speed.begin(), speed.end()));
-        EXPECT_FLOAT_EQ(speed.back(), hard ? 7.0f : 6.5f) << "the last drop reaches the song's top speed";
-    }
-}
-
-TEST(GeneratorRules, NotesAfterTheLevelEndsAreCutOff) {
-    SongMusic m = MadeUpSong(kForm, 72);
-    m.length = 60;  // the music ends before the notes do
-    std::vector<Modifier> mods = PlanSongModifiers(m, false);
-    ASSERT_EQ(mods.back().type, "Finish");
-    EXPECT_EQ(mods.back().from, mods.back().to);
-    EXPECT_GT(m.notes[static_cast<std::size_t>(mods.back().from)], 0.99 * 60);
-    EXPECT_LE(m.notes[static_cast<std::size_t>(mods.back().from - 1)], 0.99 * 60);
 }

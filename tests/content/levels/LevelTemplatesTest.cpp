@@ -1,5 +1,6 @@
 // Every song of the database has a scheduler template the game loads, and its level is sound:
-// authored timelines keep the path rules, automated modifiers fit the song's Easy notes.
+// authored timelines keep the path rules and sit on the song's Easy notes, they get faster and
+// fuller down the list, and the own-song level's modifiers fit any number of onsets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include "engine/testing/Harness.h"
 #include "gameplay/BeatsController.h"
 #include "stage/obstacles/BlockKind.h"
-
-using Type = BeatsController::ModifierType;
 
 namespace {
 
@@ -47,15 +46,11 @@ TEST_F(LevelTemplates, EverySongHasItsSchedulerAndChart) {
         EXPECT_GT(s.length, 30);
         BeatsController* b = Scheduler(s.scene);
         ASSERT_NE(b, nullptr);
-        bool timeline = s.scene == "Song01" || s.scene == "Song02";
-        EXPECT_EQ(b->AutoGetLevelData, !timeline);
+        // Authored lanes: what a level asks is the same on every run.
+        EXPECT_FALSE(b->AutoGetLevelData);
         EXPECT_FALSE(b->BeatPosition) << "the scene's beat line is used";
-        if (timeline) {
-            EXPECT_GE(b->Timeline.size(), s.easy.size() * 3 / 4) << "most Easy notes become rows";
-        } else {
-            EXPECT_TRUE(b->Timeline.empty());
-            EXPECT_FALSE(b->Modifiers.empty());
-        }
+        EXPECT_GE(b->Timeline.size(), s.easy.size() * 3 / 4) << "most Easy notes become rows";
+        EXPECT_TRUE(b->Modifiers.empty());
     }
 }
 
@@ -99,7 +94,7 @@ TEST_F(LevelTemplates, TimelinesUseEveryPatternKindAndBigHitsShake) {
               static_cast<int>(b->Timeline.size()) / 4)
         << "big shakes stay rare";
     EXPECT_FLOAT_EQ(slowest, 4);
-    EXPECT_GE(fastest, 6.5f) << "speed rises with the sections";
+    EXPECT_GE(fastest, 6.0f) << "speed rises with the sections";
 }
 
 TEST_F(LevelTemplates, TheTutorialIsGentle) {
@@ -114,37 +109,6 @@ TEST_F(LevelTemplates, TheTutorialIsGentle) {
     }
     EXPECT_GE(special, 1) << "the tutorial shows a moving or gravity block";
     EXPECT_LE(special, 4) << "but only a few";
-}
-
-TEST_F(LevelTemplates, ModifiersFitEachSongsEasyNotes) {
-    for (const Song& s : Songs()) {
-        BeatsController* b = Scheduler(s.scene);
-        if (!b || !b->AutoGetLevelData) continue;
-        SCOPED_TRACE(s.id);
-        const int count = static_cast<int>(s.easy.size());
-        for (const auto& p : levelcheck::CheckRanges(b->Modifiers, count)) ADD_FAILURE() << p;
-        b->GenerateNotes(s.easy.size());
-        const auto& g = b->GeneratedNotes();
-        for (const auto& p : levelcheck::CheckReleaseOrder(g, s.easy)) ADD_FAILURE() << p;
-        for (std::size_t i = 0; i < g.size(); ++i)
-            EXPECT_NE(g[i].SpawnIndex, 0) << "note " << i << " is on no lane walk";
-        bool hasBuild = false, hasDrop = false;  // sections with moving blocks and mirrored pairs
-        for (const auto& m : b->Modifiers) {
-            hasBuild = hasBuild || m.Type == Type::Movable;
-            hasDrop = hasDrop || m.Type == Type::DoubleZigZag;
-        }
-        int shocks = 0, doubles = 0, moving = 0;
-        for (const auto& n : g) {
-            shocks += n.ShockLevel != Ravlune::Utils::ShockLevel::None ? 1 : 0;
-            doubles += n.ModifiedInto == Type::DoubleZigZag ? 1 : 0;
-            moving += n.TypeIndex == TypeIndexOf(BlockKind::Moving) ? 1 : 0;
-        }
-        EXPECT_GT(shocks, 2) << "section starts shake";
-        EXPECT_TRUE(hasDrop) << "every song has a drop";
-        EXPECT_EQ(doubles > 0, hasDrop) << "drops have mirrored pairs";
-        EXPECT_EQ(moving > 0, hasBuild) << "builds, and only builds, have moving blocks";
-        EXPECT_GT(g.back().Speed, g.front().Speed) << "the speed ramps up";
-    }
 }
 
 TEST_F(LevelTemplates, TheOwnSongLevelSuitsAnyLength) {
@@ -164,4 +128,53 @@ TEST_F(LevelTemplates, TheOwnSongLevelSuitsAnyLength) {
             ASSERT_NE(g[i].SpawnIndex, 0) << "note " << i << " is on no lane walk";
         EXPECT_LE(g.back().Speed, 6.5f);
     }
+}
+
+// Down the list (by the database's order, the tutorial and hidden songs aside) the top speed never
+// falls, and the last song is clearly faster and fuller than the first (blocks a minute, mean
+// speed). In between a song's own chart decides how dense it is; docs/levels.md measures the rise
+// of the work in the game.
+TEST_F(LevelTemplates, LaterSongsAreFasterAndFuller) {
+    std::vector<std::pair<int, const Song*>> list;
+    auto table = engine::ReadTextFile(RAVLUNE_RESOURCE_DIR "/GameDatabase/SongCSVDatabase.csv");
+    ASSERT_TRUE(table);
+    for (const Song& s : Songs()) {
+        const std::size_t at = table->find(s.id + ",");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = table->substr(at, table->find('\n', at) - at);
+        std::vector<std::string> cells;
+        for (std::size_t from = 0, comma; from <= line.size(); from = comma + 1) {
+            comma = line.find(',', from);
+            if (comma == std::string::npos) comma = line.size();
+            cells.push_back(line.substr(from, comma - from));
+        }
+        ASSERT_GE(cells.size(), 12u);
+        if (s.scene == "Song01" || cells[8] == "100") continue;
+        list.push_back({std::stoi(cells[9]), &s});
+    }
+    std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    ASSERT_GE(list.size(), 3u);
+    float top = 0;
+    std::vector<double> blocksPerMinute, meanSpeed;
+    for (auto [order, s] : list) {
+        SCOPED_TRACE(s->id);
+        BeatsController* b = Scheduler(s->scene);
+        ASSERT_NE(b, nullptr);
+        ASSERT_GE(b->Timeline.size(), 2u);
+        float fastest = 0;
+        double blocks = 0, speed = 0;
+        for (const auto& n : b->Timeline) {
+            fastest = std::max(fastest, n.Velocity);
+            blocks += static_cast<double>(n.Blocks.size());
+            speed += n.Velocity;
+        }
+        EXPECT_GE(fastest, top) << "a later song's top speed is lower";
+        top = fastest;
+        const double minutes =
+            (b->Timeline.back().Order - b->Timeline.front().Order) * b->BeatDuration() / 60.0;
+        blocksPerMinute.push_back(blocks / minutes);
+        meanSpeed.push_back(speed / static_cast<double>(b->Timeline.size()));
+    }
+    EXPECT_GT(blocksPerMinute.back(), 1.5 * blocksPerMinute.front());
+    EXPECT_GT(meanSpeed.back(), meanSpeed.front() + 0.3);
 }

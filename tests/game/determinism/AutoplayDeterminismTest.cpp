@@ -67,8 +67,7 @@ TEST_P(Determinism, AWholeAutoplayRunHashesToItsGoldenValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, Determinism,
-                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, false, "dafe00f3e8ee39f1"},
-                                           GoldenRun{"sg02-paperlanterns", 7, 0.4f, true,
-                                                     "a17b2a1e80f90adb"}));
+                         ::testing::Values(GoldenRun{"sg03-tidalrush", 7, -1, false, "815179a5bf5f7970"},
+                                           GoldenRun{"sg01-firstlight", 7, 0.25f, true, "5672c6027289e64e"}));
 
 }  // namespace

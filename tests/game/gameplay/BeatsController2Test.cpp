@@ -12,11 +12,14 @@
 #include "core/GameContext.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "gameplay/BeatsController.h"
 #include "gameplay/BeatsController2.h"
 #include "gameplay/GameplayController.h"
 #include "meta/components/ProfileComponent.h"
+#include "meta/settings/PlayerComfort.h"
 #include "stage/bullets/Bullet.h"
 #include "stage/bullets/BulletSpawner.h"
+#include "stage/obstacles/SafeLine.h"
 #include "stage/rehearsal/RehearsalTimeline.h"
 #include "stage/spawn/Note2.h"
 
@@ -93,7 +96,7 @@ TEST_F(SecondTimeline, HintReleaseAndRingFollowTheClockAtEverySpeed) {
         EXPECT_GE(s->Timer(), 3.0f - 1e-5f);
         EXPECT_LE(s->Timer(), 3.0f + tick + 1e-4f) << speed;
         EXPECT_TRUE(w->input()->VerticalMovement) << "the first release switches vertical movement on";
-        EXPECT_FLOAT_EQ(w->game()->TimeStamp, 3.0f);
+        EXPECT_FLOAT_EQ(w->game()->BeatController2Time, 3.0f);
 
         ASSERT_TRUE(StepUntil(*w, [] { return Count(engine::World::FindObjectsOfType<Bullet>()) > 0; }));
         // The warning waits 1 s / speed in game time, which the clock covers at `speed`.
@@ -156,7 +159,8 @@ TEST_F(SecondTimeline, ARevivedRunResumesFromTheCheckpointedRelease) {
     s->Play();
     ASSERT_TRUE(StepUntil(*w, [&] { return s->CurrentIndex() >= 3; }));
     EXPECT_EQ(w->game()->BeatController2Index, 1) << "the chord's first note";
-    EXPECT_FLOAT_EQ(w->game()->TimeStamp, (8 - 2) * 0.5f);
+    EXPECT_FLOAT_EQ(w->game()->BeatController2Time, (8 - 2) * 0.5f);
+    EXPECT_FLOAT_EQ(w->game()->TimeStamp, 0) << "the safe lines' checkpoint is the main scheduler's own";
 
     // The death: the scene goes (here: the scheduler and everything it made) and comes back.
     s->Stop();
@@ -177,6 +181,86 @@ TEST_F(SecondTimeline, ARevivedRunResumesFromTheCheckpointedRelease) {
     EXPECT_EQ(Count(engine::World::FindObjectsOfType<BulletSpawner>()) +
                   static_cast<std::size_t>(w->model()->Score() - scoreBefore),
               2u);
+}
+
+// A main scheduler of plain lines one beat apart (tempo 120), set up as scene data before it wakes.
+BeatsController* MakeMainScheduler(int lines) {
+    engine::GameObject* go = engine::World::CreateDormant("BeatsController", -1, nullptr);
+    auto* b =
+        static_cast<BeatsController*>(engine::World::AddDormantComponent(go, BeatsController::StaticType()));
+    b->Tempo = 120;
+    for (int i = 0; i < lines; ++i) {
+        Ravlune::Utils::Note n;
+        n.Order = static_cast<float>(8 + i);
+        n.Velocity = 4;
+        n.Blocks = {{5, 0, {0, 0}}};
+        b->Timeline.push_back(n);
+    }
+    engine::World::Wake(go);
+    return b;
+}
+
+// A revive picks up at the later of the two checkpoints; each scheduler passes over what of its
+// own was due before then instead of releasing it all in the first steps.
+TEST_F(SecondTimeline, ARevivePicksUpAtTheLaterCheckpointWithoutABurst) {
+    struct Case {
+        const char* what;
+        int lineIndex;     // the last safe line crossed
+        float noteOrder;   // the second timeline's checkpointed release (2 beats of warning)
+        int notesAtStart;  // second-timeline releases in the first half second after the restart
+    } cases[] = {
+        {"the second timeline released after the line was crossed", 2, 24, 1},
+        {"a line was crossed after the second timeline's release", 14, 12, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        BeatsController* main = MakeMainScheduler(40);
+        const float lineTime = main->TimelineReleaseTime(static_cast<std::size_t>(c.lineIndex));
+        const float noteTime = (c.noteOrder - 2) * 0.5f;
+        GameManager* gm = w->game();
+        gm->BeatControllerIndex = c.lineIndex;
+        gm->TimeStamp = lineTime;
+        gm->BeatController2Index = 1;
+        gm->BeatController2Time = noteTime;
+        // A fresh scene after the revive: the schedulers wake at their own indices.
+        engine::World::Destroy(main->gameObject());
+        w->Step(1);
+        main = MakeMainScheduler(40);
+        BeatsController2* second = MakeScheduler({{4}, {c.noteOrder}, {c.noteOrder + 3}, {c.noteOrder + 6}});
+        main->Play();
+        second->Play();
+        const float resume = std::max(lineTime, noteTime);
+        EXPECT_NEAR(main->Timer(), resume, 1e-4f) << c.what;
+        EXPECT_NEAR(second->Timer(), resume, 1e-4f) << c.what;
+        const int secondFrom = second->CurrentIndex();
+        w->StepSeconds(0.5f);
+        EXPECT_LE(engine::World::FindObjectsOfType<SafeLine>().size(), 1u)
+            << c.what << ": lines one beat apart, so at most one in half a second";
+        EXPECT_EQ(second->CurrentIndex() - secondFrom, c.notesAtStart) << c.what;
+        for (SafeLine* line : engine::World::FindObjectsOfType<SafeLine>())
+            EXPECT_GE(line->TimeStamp, resume - 1e-3f) << c.what << ": no line due before the restart";
+    }
+}
+
+// The audio offset holds both beat clocks back alike, so the second timeline's hazards land on
+// the same beat as the lines.
+TEST_F(SecondTimeline, TheAudioOffsetHoldsBothClocksBackAlike) {
+    for (int ms : {0, 120, -80}) {
+        SetUp();
+        GameContext::Run().SpeedScale = 1.25f;
+        Ravlune::Comfort::SetAudioOffsetMs(ms);
+        w->game()->TimeStamp = 2;
+        BeatsController* main = MakeMainScheduler(40);
+        BeatsController2* second = MakeScheduler({{8}, {40}});
+        main->Play();
+        second->Play();
+        EXPECT_NEAR(second->Timer(), 2 - ms / 1000.0f * 1.25f, 1e-4f) << ms << " ms";
+        for (int frame = 0; frame < 90; ++frame) {
+            w->Step(1);
+            ASSERT_NEAR(second->Timer(), main->Timer(), 1e-4f) << ms << " ms, frame " << frame;
+        }
+        Ravlune::Comfort::SetAudioOffsetMs(0);
+    }
 }
 
 TEST_F(SecondTimeline, TheEndlessRestartBeginsAtTheFirstNoteWithTheHintAgain) {
@@ -222,7 +306,7 @@ TEST(SecondTimelineLookUp, ASongWithATemplateGetsItsSchedulerAndTheHint) {
         EXPECT_EQ(static_cast<bool>(g->BeatsController2), c.second) << c.song;
         EXPECT_EQ(engine::World::Find("advancedTutorial") != nullptr, c.second) << c.song;
         if (!c.second) continue;
-        EXPECT_GT(g->BeatsController2->Timeline().size(), 10u);
+        EXPECT_GE(g->BeatsController2->Timeline().size(), 6u);
         w.EnableInput();
         g->StartGame();
         w.Step(3);

@@ -176,11 +176,12 @@ TEST(Note2, BigLasersGiveWayToTheFirstObstacleForBeginners) {
     struct Case {
         int progression;
         bool brokenStandIn;
-        const char* made;  // the warning created, or nullptr
+        const char* made;   // the warning created, or nullptr
+        const char* fires;  // the laser it leaves: a small warning never leaves a big laser
     } cases[] = {
-        {19, false, "LaserWarning"},
-        {20, false, "BigLaserWarning"},
-        {19, true, nullptr},
+        {19, false, "LaserWarning", "Laser"},
+        {20, false, "BigLaserWarning", "BigLaser"},
+        {19, true, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         StageWorld w;
@@ -188,8 +189,9 @@ TEST(Note2, BigLasersGiveWayToTheFirstObstacleForBeginners) {
         w.game()->Obstacles = {engine::Resources::LoadTemplate(c.brokenStandIn ? "Prefabs/BulletField"
                                                                                : "Prefabs/LaserWarning")};
         Note2* n = MakeNote("Prefabs/BigLaserWarning");
-        n->Laser = engine::Resources::LoadTemplate("Prefabs/Laser");
+        n->Laser = engine::Resources::LoadTemplate("Prefabs/BigLaser");
         n->Spawn(0.5f);
+        if (c.made) n->Spawn(0.5f);  // a second release (a repeat) is replaced as the first
         auto lasers = engine::World::FindObjectsOfType<LaserSpawner>();
         if (!c.made) {
             EXPECT_TRUE(lasers.empty());
@@ -197,8 +199,12 @@ TEST(Note2, BigLasersGiveWayToTheFirstObstacleForBeginners) {
                 << "a broken stand-in stops the note there";
             continue;
         }
-        ASSERT_EQ(lasers.size(), 1u) << c.progression;
-        EXPECT_EQ(lasers[0]->gameObject()->name.rfind(c.made, 0), 0u) << lasers[0]->gameObject()->name;
+        ASSERT_EQ(lasers.size(), 2u) << c.progression;
+        for (auto* l : lasers) {
+            EXPECT_EQ(l->gameObject()->name.rfind(c.made, 0), 0u) << l->gameObject()->name;
+            ASSERT_TRUE(l->Laser);
+            EXPECT_EQ(l->Laser.Get()->name, c.fires) << c.progression;
+        }
         if (c.progression < 20) {
             EXPECT_EQ(n->ThingToSpawn.Get(), w.game()->Obstacles[0].Get()) << "replaced for good";
         }

@@ -17,8 +17,19 @@ struct Candidate {
     ChartNote note;
 };
 
+// General MIDI voices whose notes fade in rather than strike (bowed strings and ensembles, choirs,
+// flutes and pipes, pads): a player hears no hit where they start.
+bool SwellsIn(const Part& part) {
+    const int p = part.program;
+    return part.channel != 9 &&
+           ((p >= 40 && p <= 44) || (p >= 48 && p <= 54) || (p >= 72 && p <= 79) || (p >= 88 && p <= 95));
+}
+
 int RoleScore(const MidiNote& n, std::uint32_t ticksPerBar) {
     const bool downbeat = n.tick % ticksPerBar == 0;
+    // A pad swells in and a bass note held for a bar hums: neither is heard as a hit, so in an
+    // intro, break or outro, where nothing else strikes, a note on them would land on silence.
+    const bool held = n.duration >= ticksPerBar / 2;
     switch (n.role) {
         case Role::Crash:
             return 6;
@@ -37,11 +48,12 @@ int RoleScore(const MidiNote& n, std::uint32_t ticksPerBar) {
         case Role::Tom:
             return n.accent ? 5 : 2;
         case Role::Bass:
+            if (held) return 0;
             return n.accent ? 4 : 1;
         case Role::Chord:
             return n.accent ? 5 : 1;
         case Role::Pad:
-            return n.accent ? 3 : 0;
+            return 0;
         case Role::Lead:
             return n.accent ? 6 : 2;
     }
@@ -90,7 +102,7 @@ std::map<std::uint32_t, Candidate> Candidates(const Composition& song) {
     std::map<std::pair<std::uint32_t, Role>, int> roleBest;
     for (const Part& part : song.parts) {
         for (const MidiNote& n : part.notes) {
-            const int score = RoleScore(n, song.TicksPerBar());
+            const int score = SwellsIn(part) ? 0 : RoleScore(n, song.TicksPerBar());
             Candidate& c = byTick[n.tick];
             c.tick = n.tick;
             int& best = roleBest[{n.tick, n.role}];

@@ -47,6 +47,12 @@ public:
     void StrokeRoundedRect(RectF r, float radius, float thickness, Color c);
     void FillCircle(Vec2 center, float radius, Color c);
     void StrokeCircle(Vec2 center, float radius, float thickness, Color c);
+    // A disc with an outline `outline` px wide centred on its radius and a glow out to glowRadius
+    // (0: none), as FillRadialGlow, FillCircle and StrokeCircle in that order would draw them, the
+    // whole faded by `opacity`; small ones come from a picture made once per size and colours, on
+    // whole pixels.
+    void FillDisc(Vec2 center, float radius, Color fill, float outline, Color outlineColor, float glowRadius,
+                  Color glowColor, float opacity = 1);
     // Convex or concave simple polygon (triangulated as a fan for convex, ear-clipping otherwise).
     void FillPolygon(std::span<const Vec2> points, Color c);
     void DrawLine(Vec2 a, Vec2 b, float thickness, Color c);

@@ -1,0 +1,88 @@
+#include "DiscSprites.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+
+namespace {
+
+constexpr std::size_t kMaxSprites = 512;  // sizes and colours seen; beyond that start again
+
+std::uint32_t Pack(Color c) {
+    auto b = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
+}
+
+// Sizes to a quarter pixel, colours to 8 bits: what a picture can show.
+std::uint64_t Key(const DiscLook& l) {
+    auto q = [](float v) { return static_cast<std::uint64_t>(std::lround(std::max(0.0f, v) * 4)) & 0x3ff; };
+    std::uint64_t k = q(l.radius) | q(l.outline) << 10 | q(l.glowRadius) << 20;
+    std::uint64_t colours = Pack(l.fill);
+    colours = colours * 0x9e3779b97f4a7c15ull ^ Pack(l.outlineColor);
+    colours = colours * 0x9e3779b97f4a7c15ull ^ Pack(l.glowColor);
+    return k ^ colours << 30 ^ colours >> 34;
+}
+
+// Straight-alpha "over": `top` with coverage a on top of `under`.
+void Over(float* under, Color top, float a) {
+    const float ta = top.a * a;
+    if (ta <= 0) return;
+    const float ua = under[3], oa = ta + ua * (1 - ta);
+    for (int i = 0; i < 3; ++i) {
+        const float tc = i == 0 ? top.r : i == 1 ? top.g : top.b;
+        under[i] = (tc * ta + under[i] * ua * (1 - ta)) / oa;
+    }
+    under[3] = oa;
+}
+
+}  // namespace
+
+void DiscSprites::Clear() {
+    for (auto& [key, sprite] : sprites_) SDL_DestroyTexture(sprite.first);
+    sprites_.clear();
+}
+
+SDL_Texture* DiscSprites::Get(const DiscLook& l, int& side) {
+    const float reach = std::max({l.radius + l.outline * 0.5f, l.glowRadius, 0.0f}) + 1;
+    side = 2 * static_cast<int>(std::ceil(reach)) + 1;
+    if (!(l.radius > 0) || side > kMaxSide) return nullptr;
+    const std::uint64_t key = Key(l);
+    if (auto it = sprites_.find(key); it != sprites_.end()) {
+        side = it->second.second;
+        return it->second.first;
+    }
+    if (sprites_.size() >= kMaxSprites) Clear();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    const float mid = static_cast<float>(side) * 0.5f;
+    // Strokes under a pixel wide are drawn a pixel wide and fainter, as the painter draws them.
+    const float band = std::max(1.0f, l.outline), bandAlpha = l.outline >= 1 ? 1 : l.outline;
+    for (int y = 0; y < side; ++y) {
+        auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < side; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - mid, dy = static_cast<float>(y) + 0.5f - mid;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            float px[4] = {0, 0, 0, 0};
+            if (l.glowRadius > 0) {
+                const float g = std::max(0.0f, 1 - d / l.glowRadius);
+                Over(px, l.glowColor, g * g);
+            }
+            // A one-pixel rim fading across the true edge.
+            Over(px, l.fill, std::clamp(l.radius + 0.5f - d, 0.0f, 1.0f));
+            if (l.outline > 0)
+                Over(px, l.outlineColor,
+                     bandAlpha * std::clamp(band * 0.5f + 0.5f - std::fabs(d - l.radius), 0.0f, 1.0f));
+            for (int i = 0; i < 4; ++i)
+                row[x * 4 + i] = static_cast<std::uint8_t>(std::lround(std::clamp(px[i], 0.0f, 1.0f) * 255));
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    sprites_[key] = {t, side};
+    return t;
+}
+
+}  // namespace engine::render
