@@ -54,7 +54,14 @@ Handle HandleOf(const Component* c) { return c ? c->handle() : Handle{}; }
 
 namespace {
 
-std::uint32_t NextGeneration(std::uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
+// Generations come from one counter for the whole process, not per slot: the object store is made
+// anew when the engine context resets, and a handle kept from before (by a package that outlives
+// the world) must not match the object that takes its old slot.
+std::uint32_t NextGeneration(std::uint32_t /*previous*/) {
+    static std::uint32_t counter = 0;
+    if (++counter == 0) counter = 1;
+    return counter;
+}
 
 PooledObject MakeObject(std::string name) {
     void* block = PoolAllocate(sizeof(GameObject));

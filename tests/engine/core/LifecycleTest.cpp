@@ -145,3 +145,19 @@ TEST(Lifecycle, PushedInputArrivesNextFrameAfterTheBackendsEvents) {
     EXPECT_TRUE(Input::GetMouseButton(0));
     EXPECT_FALSE(Input::GetMouseButtonDown(0)) << "delivered once";
 }
+
+// A package that outlives the world (an ad network, a service) may keep a Ref past an engine
+// restart; it must read empty, not resolve to whatever object now sits in the old slot.
+TEST(Lifecycle, ARefFromBeforeARestartReadsEmpty) {
+    Ref<GameObject> kept;
+    {
+        testkit::Harness h(Options());
+        kept = World::CreateGameObject("Old");
+        ASSERT_TRUE(kept);
+    }
+    testkit::Harness h(Options());
+    GameObject* fresh = World::CreateGameObject("New");
+    EXPECT_EQ(World::ObjectOf(kept.handle()), nullptr);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(fresh->name, "New");
+}
