@@ -68,8 +68,11 @@ float CostOf(const Situation& s, const std::vector<const Threat*>& near, Vec2 ta
         if (cost > stopAbove) return cost;
         Vec2 p = PathPoint(s, target, t);
         float gap = INFINITY;
+        // Between two frames a threat moves on unseen: half a frame's travel of room more (the
+        // input delay is two frames).
         for (const Threat* th : near)
-            if (t >= th->from && t <= th->until) gap = std::min(gap, Gap(p, *th, t));
+            if (t >= th->from && t <= th->until)
+                gap = std::min(gap, Gap(p, *th, t) - th->velocity.Length() * s.inputDelay * 0.25f);
         gap -= s.radius;
         if (gap <= 0)
             cost += kTouchCost * Urgency(t);

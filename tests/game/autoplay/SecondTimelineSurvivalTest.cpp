@@ -104,7 +104,41 @@ TEST_P(SecondTimelineSurvival, TheBuiltInPlayerReachesTheEndWithoutAHit) {
     std::cout << song.id << " at progression " << progression << ": lives " << result["lives"] << ", stars "
               << result["stars"] << ", score " << result["score"] << "\n";
     EXPECT_EQ(result["stars"].get<int>(), 3) << song.id << " was not played to its end";
+    EXPECT_TRUE(Ravlune::Components::Profile::Current()->AdvancedModeUnlocked)
+        << "the results screen of a song with a second timeline opens the advanced mode";
     EXPECT_EQ(result["lives"].get<int>(), 5) << song.id << "'s hits:\n" << RunRecord::Text();
+}
+
+// A run that ends in death opens the advanced mode too: the results screen looks at the level.
+TEST(SecondTimelineResults, ADeathOpensTheAdvancedModeAsWell) {
+    const std::vector<SecondTimelineSong> songs = SongsWithASecondTimeline();
+    ASSERT_FALSE(songs.empty());
+    engine::testkit::HarnessOptions o;
+    o.resourceDir = RAVLUNE_RESOURCE_DIR;
+    o.seed = 11;
+    engine::testkit::Harness h(o);
+    contentserver::ContentServer server(RAVLUNE_CONTENT_DIR);
+    std::string error;
+    ASSERT_TRUE(server.Start(0, error)) << error;
+    download::SetContentBaseUrlForThisRun(server.BaseUrl());
+    ASSERT_EQ(engine::SceneManager::LoadSceneNow(engine::SceneManager::BuildList().front()), "");
+    h.Step();
+    Ravlune::Components::Profile::Current()->IsFirstTime = false;
+    auto* director = engine::World::CreateGameObject("AutoplayDirector")->AddComponent<AutoplayDirector>();
+    director->songId = songs.front().id;
+    director->clearance = 0;  // it stands in the way of every block: it dies
+    director->resultPath = h.DataDir() + "/result.json";
+    ASSERT_TRUE(h.StepUntil([] { return engine::World::FindObjectOfType<GameplayController>() != nullptr; },
+                            engine::testkit::kWorkerDeadline));
+    const bool ended = h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10);
+    download::SetContentBaseUrlForThisRun("");
+    server.Stop();
+    ASSERT_TRUE(ended);
+    std::ifstream in(director->resultPath);
+    const nlohmann::json result = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(result.is_object());
+    ASSERT_EQ(result["lives"].get<int>(), 0) << "the run was meant to end in death";
+    EXPECT_TRUE(Ravlune::Components::Profile::Current()->AdvancedModeUnlocked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, SecondTimelineSurvival,
