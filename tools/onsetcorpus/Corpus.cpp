@@ -37,6 +37,13 @@ bool ReadTruth(const std::string& path, CorpusEntry& entry) {
     return true;
 }
 
+namespace {
+Song Renamed(Song song, std::string name) {
+    song.name = std::move(name);
+    return song;
+}
+}  // namespace
+
 std::vector<std::pair<Song, bool>> TuningSet(double seconds) {
     std::vector<std::pair<Song, bool>> songs = CorpusSongs(seconds, 0);
     songs.emplace_back(DrumAndBassSong(seconds, 1, 160), false);
@@ -49,6 +56,11 @@ std::vector<std::pair<Song, bool>> TuningSet(double seconds) {
     songs.emplace_back(QuietIntroSong(seconds + 15, 8, 118), false);
     songs.emplace_back(TempoChangeSong(seconds, 9, 124), false);
     songs.emplace_back(BandSong(seconds, 10, 128), true);
+    // Kinds the first sixteen lacked: drum and bass under noise, and a second slow piano and
+    // voice song, so the tempo's octave choice is not fitted to one song of each.
+    songs.emplace_back(DrumAndBassSong(seconds, 11, 168), true);
+    songs.emplace_back(Renamed(PedalPianoSong(seconds, 13, 76), "piano76"), false);
+    songs.emplace_back(Renamed(VoiceLeadSong(seconds, 12, 90), "voice90"), false);
     return songs;
 }
 

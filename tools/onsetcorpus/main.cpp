@@ -173,7 +173,7 @@ aa::AnalysisSettings AubioDefaults(const std::string& method) {
 }
 
 // Every song against our detector and each aubio method; one markdown row a song, then the goals.
-int Compare(const std::string& dir, const aa::AnalysisSettings& ours) {
+int Compare(const std::string& dir, const aa::AnalysisSettings& ours, bool withAubio) {
     const std::vector<Loaded> songs = LoadCorpus(dir, false);
     if (songs.empty()) return 1;
     const char* methods[] = {"energy",   "hfc", "complex", "phase",   "wphase",
@@ -196,6 +196,7 @@ int Compare(const std::string& dir, const aa::AnalysisSettings& ours) {
         double best50 = 0, best25 = 0;
         std::string cells, bestName;
         for (const char* m : methods) {
+            if (!withAubio) break;
             const auto found = Times(aa::AnalyzeMono(song.mono, song.rate, AubioDefaults(m), false).onsets);
             const double f50 = ScoreOnsets(song.entry.onsets, found, 0.050).fMeasure;
             const double f25 = ScoreOnsets(song.entry.onsets, found, 0.025).fMeasure;
@@ -207,6 +208,7 @@ int Compare(const std::string& dir, const aa::AnalysisSettings& ours) {
             cells += cell;
         }
         const bool tempoOk = std::abs(result.tempo - song.entry.bpm) <= 0.02 * song.entry.bpm;
+        // Without the aubio methods (quick tuning runs) only our own goals count.
         const bool ok = a.fMeasure >= 0.95 && b.fMeasure >= 0.90 && a.fMeasure >= best50 - 0.01 &&
                         b.fMeasure >= best25 - 0.01 && tempoOk;
         failures += ok ? 0 : 1;
@@ -333,6 +335,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 2 && args[0] == "compare") {
         aa::AnalysisSettings s;
+        bool withAubio = true;
         // name=value pairs change our detector's settings, for tuning.
         for (std::size_t i = 2; i < args.size(); ++i) {
             const auto eq = args[i].find('=');
@@ -387,8 +390,10 @@ int main(int argc, char** argv) {
                 s.shortLowHz = v;
             else if (key == "threads")
                 s.threads = static_cast<int>(v);
+            else if (key == "aubio")  // aubio=0: ours only, for quick tuning runs
+                withAubio = v != 0;
         }
-        return Compare(args[1], s);
+        return Compare(args[1], s, withAubio);
     }
     if (args.size() >= 2 && args[0] == "measure")
         return Measure(args[1], args.size() > 2 && args[2] == "wav");

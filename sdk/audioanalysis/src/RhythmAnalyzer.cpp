@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "PieceAnalysis.h"
 #include "audioanalysis/OnsetDetector.h"
@@ -18,6 +23,17 @@ TempoEstimate EstimateTempoAfter(const OnsetDetector& detector, std::span<const 
     TempoEstimator tempo(sampleRate);
     tempo.Feed(mono);
     return tempo.Estimate();
+}
+
+// The cores this process may run on: pinned to one (taskset), pieces would only take turns on
+// it and each pays its lead-in twice.
+unsigned UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
 }
 
 }  // namespace
@@ -54,9 +70,8 @@ AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const An
     AnalysisResult result;
     if (settings.method == "bandflux") {
         // Time pieces on several threads; the result is that of one pass (tested).
-        const unsigned threads = settings.threads > 0
-                                     ? static_cast<unsigned>(settings.threads)
-                                     : std::clamp(std::thread::hardware_concurrency(), 1u, 12u);
+        const unsigned threads = settings.threads > 0 ? static_cast<unsigned>(settings.threads)
+                                                      : std::clamp(UsableCores(), 1u, 12u);
         PieceResult pieces = AnalyzeInPieces(mono, sampleRate, settings, threads);
         result.error = std::move(pieces.error);
         result.onsets = std::move(pieces.onsets);

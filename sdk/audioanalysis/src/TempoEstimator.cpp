@@ -17,6 +17,16 @@ constexpr double kShortestClip = 4.0;
 // repeat nearly as strongly as the beats do; measured on the tuning songs (docs/onset-analysis.md).
 constexpr double kOffBeatRatio = 0.65;
 constexpr int kCombHarmonics = 4;
+// The faster level's own off-beats against it: under kNoSubdivision it is the finest pulse.
+// kTatumBpm and up, such a level is not taken as the beat.
+constexpr double kTatumBpm = 140.0;
+constexpr double kNoSubdivision = 0.05;
+constexpr double kEvenPulse = 0.95;
+// Weaker off-beats (kWeakOffBeatRatio) suffice when the faster level repeats at kClearPulse of
+// the function's power and its own half-beats at kSubdividedRatio of it.
+constexpr double kWeakOffBeatRatio = 0.45;
+constexpr double kSubdividedRatio = 0.7;
+constexpr double kClearPulse = 0.2;
 
 // Autocorrelation of `x` for lags 0..maxLag, each divided by the number of products: through
 // the power spectrum of the zero-padded function (one FFT each way), not lag by lag.
@@ -133,8 +143,22 @@ TempoEstimate EstimateTempo(std::span<const float> odf, double frameRate) {
     while (lag < maxLag / 2) lag *= 2;  // the slowest level in range
     while (lag > maxLag) lag /= 2;
     while (60.0 * frameRate / (lag / 2) < kMaxBpm - 1.0) {  // the faster level must be in range
-        const double onBeat = At(r, lag), offBeat = At(r, lag / 2);
-        if (!(offBeat >= kOffBeatRatio * onBeat)) break;
+        const double onBeat = At(r, lag), offBeat = At(r, lag / 2), subdivision = At(r, lag / 4);
+        const double fasterBpm = 120.0 * frameRate / lag;
+        // A fast level that is itself the finest pulse (nothing repeats at its half) under a
+        // slower one whose beats are accented is the tatum: eighth notes of a slow piano or
+        // voice, counted in the slower level's beats. An even click track has no accent there.
+        if (fasterBpm >= kTatumBpm && !(subdivision >= kNoSubdivision * offBeat) &&
+            offBeat < kEvenPulse * onBeat)
+            break;
+        // Off-beats weaker than kOffBeatRatio still make the beat when that faster level is a
+        // clear pulse that is itself evenly subdivided: kicks and snares of drum and bass whose
+        // hats are half hidden under noise.
+        const bool offBeatsStrong = offBeat >= kOffBeatRatio * onBeat;
+        const bool subdividedPulse = offBeat >= kWeakOffBeatRatio * onBeat &&
+                                     subdivision >= kSubdividedRatio * offBeat &&
+                                     offBeat >= kClearPulse * r[0];
+        if (!offBeatsStrong && !subdividedPulse) break;
         lag /= 2;
     }
     while (lag < minLag) lag *= 2;

@@ -50,6 +50,33 @@ TEST(TempoEstimator, ReportsFastTempoWithoutAnOctaveError) {
     }
 }
 
+namespace {
+
+// Even eighth notes under a slow beat: the downbeat accented, the other eighths alike. The eighths
+// are the finest pulse, so a tracker that counts them reports twice the tempo.
+std::vector<float> SlowBeatInEighths(double bpm, double seconds) {
+    std::vector<double> beats, eighths;
+    for (double t = 0.2; t < seconds - 0.2; t += 60.0 / bpm) {
+        beats.push_back(t);
+        eighths.push_back(t + 30.0 / bpm);
+    }
+    std::vector<float> a = analysistest::Clicks(beats, seconds, 0.9f),
+                       b = analysistest::Clicks(eighths, seconds, 0.2f);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] += b[i];
+    return a;
+}
+
+}  // namespace
+
+// A slow song's even eighths are the finest pulse, not the beat.
+TEST(TempoEstimator, CountsASlowBeatNotItsEighths) {
+    for (double bpm : {76.0, 84.0, 94.0}) {
+        aa::TempoEstimator estimator(analysistest::kRate);
+        estimator.Feed(SlowBeatInEighths(bpm, 30.0));
+        EXPECT_NEAR(estimator.Bpm(), bpm, bpm * 0.02) << bpm;
+    }
+}
+
 TEST(TempoEstimator, NoiseHasLittleConfidence) {
     std::vector<float> noise(analysistest::kRate * 20);
     std::uint32_t state = 3;
