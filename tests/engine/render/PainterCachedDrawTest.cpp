@@ -98,7 +98,9 @@ TEST_F(PainterTest, GlowingDiscsStayCentredAndKeepTheirWholeGlow) {
     painter_->FillDisc({100, 80}, 11, Color{1, 0.8f, 0.4f, 1}, 2.7f, Color::White(), 21.6f, glow);
     for (int d : {5, 12, 16, 19}) {
         const Rgba l = At(100 - d, 80), r = At(100 + d, 80), u = At(100, 80 - d), b = At(100, 80 + d);
-        if (d <= 16) EXPECT_GT(l[0], 0) << d;
+        if (d <= 16) {
+            EXPECT_GT(l[0], 0) << d;
+        }
         ExpectNear(l, r, 1);
         ExpectNear(l, u, 1);
         ExpectNear(l, b, 1);
