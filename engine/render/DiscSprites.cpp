@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine::render {
 
@@ -76,6 +77,29 @@ SDL_Texture* DiscSprites::Get(const DiscLook& l, int& side) {
             for (int i = 0; i < 4; ++i)
                 row[x * 4 + i] = static_cast<std::uint8_t>(std::lround(std::clamp(px[i], 0.0f, 1.0f) * 255));
         }
+    }
+    // The glow's tail rounds to nothing short of its radius: a rim with no visible pixel is cut
+    // off (evenly on all sides, so the disc stays on the middle pixel), as every blit pays for it.
+    int margin = side / 2;
+    for (int y = 0; y < side; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < side; ++x)
+            if (row[x * 4 + 3] != 0) margin = std::min({margin, x, y, side - 1 - x, side - 1 - y});
+    }
+    if (margin > 0) {
+        const int cropped = side - 2 * margin;
+        SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, cropped, cropped, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!c) {
+            SDL_FreeSurface(s);
+            return nullptr;
+        }
+        for (int y = 0; y < cropped; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(c->pixels) + y * c->pitch,
+                        static_cast<const std::uint8_t*>(s->pixels) + (y + margin) * s->pitch + margin * 4,
+                        static_cast<std::size_t>(cropped) * 4);
+        SDL_FreeSurface(s);
+        s = c;
+        side = cropped;
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);

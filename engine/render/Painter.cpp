@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DiscSprites.h"
+#include "GlowSprites.h"
 #include "GlowTexture.h"
 #include "MeshBuilder.h"
 #include "TextCache.h"
@@ -33,11 +34,15 @@ SDL_Rect Covering(RectF r) {
 bool Finite(RectF r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
 }
+
+// A colour that blends to nothing: drawing it leaves every pixel as it was, so it is not drawn
+// (a faded-out full-screen flash would otherwise cost a blended pass over the whole screen).
+bool Invisible(Color c) { return render::ToSdl(c).a == 0; }
 }  // namespace
 
 struct Painter::Impl {
     Impl(SDL_Renderer* r, std::string fontPath)
-        : renderer(r), text(r, std::move(fontPath)), textures(r), discs(r) {}
+        : renderer(r), text(r, std::move(fontPath)), textures(r), discs(r), glows(r) {}
 
     // The software renderer truncates a rectangle's corner and size separately; rounding both
     // edges first keeps its width and position to the nearest pixel.
@@ -98,6 +103,7 @@ struct Painter::Impl {
     render::TextureStore textures;
     render::MeshBuilder mesh;
     render::DiscSprites discs;
+    render::GlowSprites glows;
     bool hideAll = false;   // an empty clip rectangle
     bool software = false;  // SDL's software renderer, which works in whole pixels
 };
@@ -138,7 +144,7 @@ void Painter::Clear(Color c) {
 }
 
 void Painter::FillRect(RectF r, Color c) {
-    if (impl_->hideAll || !Finite(r) || r.w <= 0 || r.h <= 0) return;
+    if (Invisible(c) || impl_->hideAll || !Finite(r) || r.w <= 0 || r.h <= 0) return;
     const SDL_Color s = render::ToSdl(c);
     const SDL_FRect f = impl_->ToSdlRect(r);
     if (f.w <= 0 || f.h <= 0) return;
@@ -151,23 +157,25 @@ void Painter::FillRect(RectF r, Color c) {
 }
 
 void Painter::FillRoundedRect(RectF r, float radius, Color c) {
-    if (!Finite(r)) return;
+    if (!Finite(r) || Invisible(c)) return;
     impl_->mesh.AddRoundedRectFill(r, radius, render::ToSdl(c));
     impl_->Submit();
 }
 
 void Painter::StrokeRoundedRect(RectF r, float radius, float thickness, Color c) {
-    if (!Finite(r)) return;
+    if (!Finite(r) || Invisible(c)) return;
     impl_->mesh.AddRoundedRectStroke(r, radius, thickness, render::ToSdl(c));
     impl_->Submit();
 }
 
 void Painter::FillCircle(Vec2 center, float radius, Color c) {
+    if (Invisible(c)) return;
     impl_->mesh.AddCircleFill(center, radius, render::ToSdl(c));
     impl_->Submit();
 }
 
 void Painter::StrokeCircle(Vec2 center, float radius, float thickness, Color c) {
+    if (Invisible(c)) return;
     impl_->mesh.AddCircleStroke(center, radius, thickness, render::ToSdl(c));
     impl_->Submit();
 }
@@ -189,7 +197,9 @@ void Painter::FillDisc(Vec2 center, float radius, Color fill, float outline, Col
         if (outline > 0 && outlineColor.a > 0) StrokeCircle(center, radius, outline, fade(outlineColor));
         return;
     }
-    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255)));
+    const auto alpha = static_cast<Uint8>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255));
+    if (alpha == 0) return;
+    SDL_SetTextureAlphaMod(t, alpha);
     // Unscaled, on whole pixels: the blit the software renderer does fastest.
     const int half = side / 2;
     const SDL_Rect dst{static_cast<int>(std::lround(center.x)) - half,
@@ -198,17 +208,19 @@ void Painter::FillDisc(Vec2 center, float radius, Color fill, float outline, Col
 }
 
 void Painter::FillPolygon(std::span<const Vec2> points, Color c) {
+    if (Invisible(c)) return;
     impl_->mesh.AddFill(points, render::ToSdl(c));
     impl_->Submit();
 }
 
 void Painter::DrawLine(Vec2 a, Vec2 b, float thickness, Color c) {
+    if (Invisible(c)) return;
     impl_->mesh.AddLine(a, b, thickness, render::ToSdl(c));
     impl_->Submit();
 }
 
 void Painter::FillVerticalGradient(RectF r, Color top, Color bottom) {
-    if (!Finite(r) || r.w <= 0 || r.h <= 0) return;
+    if (!Finite(r) || r.w <= 0 || r.h <= 0 || (Invisible(top) && Invisible(bottom))) return;
     if (impl_->software) {
         // Row by row: the software rasteriser interpolates vertex colours per pixel several
         // times slower than it fills one-colour rows, and rows sample the exact colour.
@@ -240,12 +252,22 @@ void Painter::FillRadialGlow(Vec2 center, float radius, Color inner) {
         radius > kMaxCoordinate) {
         return;
     }
+    const SDL_Color s = render::ToSdl(inner);
+    if (s.a == 0) return;
+    const SDL_FRect dst = impl_->ToSdlRect({center.x - radius, center.y - radius, radius * 2, radius * 2});
+    if (impl_->software) {
+        // Large glows on whole pixels: a picture already at size and colour, blitted unscaled.
+        if (SDL_Texture* baked = impl_->glows.Get(static_cast<int>(dst.w), static_cast<int>(dst.h), s)) {
+            const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                              static_cast<int>(dst.h)};
+            SDL_RenderCopy(impl_->renderer, baked, nullptr, &at);
+            return;
+        }
+    }
     SDL_Texture* glow = impl_->GlowTexture();
     if (!glow) return;
-    const SDL_Color s = render::ToSdl(inner);
     SDL_SetTextureColorMod(glow, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(glow, s.a);
-    const SDL_FRect dst = impl_->ToSdlRect({center.x - radius, center.y - radius, radius * 2, radius * 2});
     SDL_RenderCopyF(impl_->renderer, glow, nullptr, &dst);
 }
 
@@ -280,6 +302,7 @@ void Painter::DrawText(std::string_view utf8, Vec2 pos, float pixelSize, Color c
     const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(pos.y)), t->width,
                        t->height};
     const SDL_Color s = render::ToSdl(c);
+    if (s.a == 0) return;
     SDL_SetTextureColorMod(t->texture, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(t->texture, s.a);
     SDL_RenderCopy(impl_->renderer, t->texture, nullptr, &dst);
@@ -310,6 +333,7 @@ void Painter::DrawTexture(TextureId id, RectF dst, float rotationDegrees, Color 
     SDL_Texture* t = impl_->textures.Find(id);
     if (!t || impl_->hideAll || !Finite(dst) || !std::isfinite(rotationDegrees)) return;
     const SDL_Color s = render::ToSdl(tint);
+    if (s.a == 0) return;
     SDL_SetTextureColorMod(t, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(t, s.a);
     const SDL_FRect d = impl_->ToSdlRect(dst);
@@ -334,6 +358,7 @@ void Painter::RecreateTextures() {
     impl_->glow = nullptr;
     impl_->glowFailed = false;
     impl_->discs.Clear();
+    impl_->glows.Clear();
     impl_->textures.ReloadAll();
 }
 

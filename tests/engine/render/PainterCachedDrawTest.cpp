@@ -1,0 +1,113 @@
+// The software renderer's shortcuts (skipped invisible draws, glows baked at size, trimmed disc
+// pictures) must draw what the plain paths draw.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PainterFixture.h"
+
+namespace engine::testing {
+namespace {
+
+const Color kGrey{0.3f, 0.4f, 0.5f, 1};
+
+TEST_F(PainterTest, DrawsInColoursThatBlendToNothingLeaveThePictureUntouched) {
+    const Color clear{1, 0, 0, 0}, faint{1, 1, 1, 0.001f};
+    const std::vector<std::pair<std::string, std::function<void(Painter&, Color)>>> draws = {
+        {"rect",
+         [](Painter& p, Color c) {
+             p.FillRect({0, 0, kW, kH}, c);
+         }},
+        {"rounded",
+         [](Painter& p, Color c) {
+             p.FillRoundedRect({10, 10, 100, 80}, 12, c);
+         }},
+        {"stroke",
+         [](Painter& p, Color c) {
+             p.StrokeRoundedRect({10, 10, 100, 80}, 12, 4, c);
+         }},
+        {"circle",
+         [](Painter& p, Color c) {
+             p.FillCircle({100, 80}, 60, c);
+         }},
+        {"ring",
+         [](Painter& p, Color c) {
+             p.StrokeCircle({100, 80}, 60, 5, c);
+         }},
+        {"line",
+         [](Painter& p, Color c) {
+             p.DrawLine({0, 0}, {kW, kH}, 6, c);
+         }},
+        {"gradient",
+         [](Painter& p, Color c) {
+             p.FillVerticalGradient({0, 0, kW, kH}, c, c);
+         }},
+        {"glow",
+         [](Painter& p, Color c) {
+             p.FillRadialGlow({100, 80}, 70, c);
+         }},
+        {"text",
+         [](Painter& p, Color c) {
+             p.DrawText("Score", {20, 20}, 30, c);
+         }},
+        {"polygon",
+         [](Painter& p, Color c) {
+             const Vec2 pts[] = {{10, 10}, {190, 20}, {100, 150}};
+             p.FillPolygon(pts, c);
+         }},
+        {"faded disc",
+         [](Painter& p, Color) {
+             p.FillDisc({100, 80}, 10, Color::White(), 2, Color::White(), 20, Color::White(), 0);
+         }},
+    };
+    painter_->Clear(kGrey);
+    const std::vector<std::uint8_t> before = Pixels();
+    for (const auto& [name, draw] : draws) {
+        for (Color c : {clear, faint}) draw(*painter_, c);
+        EXPECT_EQ(Pixels(), before) << name;
+    }
+}
+
+TEST_F(PainterTest, LargeGlowsKeepTheirOwnColourSizeAndFalloff) {
+    // Same size, different colours, side by side: each must come out in its own colour.
+    painter_->FillRadialGlow({50, 80}, 40, Color{1, 0, 0, 1});
+    painter_->FillRadialGlow({150, 80}, 40, Color{0, 0, 1, 0.5f});
+    const Rgba red = At(50, 80), blue = At(150, 80);
+    EXPECT_GT(red[0], 240);
+    EXPECT_LT(red[2], 8);
+    EXPECT_NEAR(blue[2], 128, 8);
+    EXPECT_LT(blue[0], 8);
+    // (1 - d)^2: a quarter of the way in at half the radius, nothing past the rim.
+    EXPECT_NEAR(At(70, 80)[0], 64, 10);
+    EXPECT_NEAR(At(50, 100)[0], 64, 10);
+    EXPECT_EQ(At(50, 122)[0], 0);
+    EXPECT_EQ(At(92, 80)[0], 0);
+
+    // Many sizes push the first picture out; drawing it again still draws it right.
+    for (int r = 32; r < 60; r += 2)
+        painter_->FillRadialGlow({100, 80}, static_cast<float>(r), Color{0, 1, 0, 0.01f});
+    painter_->Clear(Color::Black());
+    painter_->FillRadialGlow({50, 80}, 40, Color{1, 0, 0, 1});
+    EXPECT_GT(At(50, 80)[0], 240);
+    EXPECT_NEAR(At(70, 80)[0], 64, 10);
+}
+
+TEST_F(PainterTest, GlowingDiscsStayCentredAndKeepTheirWholeGlow) {
+    // A bullet's look: the glow's faint tail is where its picture is trimmed.
+    const Color glow{1, 0.82f, 0.4f, 0.33f};
+    painter_->FillDisc({100, 80}, 11, Color{1, 0.8f, 0.4f, 1}, 2.7f, Color::White(), 21.6f, glow);
+    for (int d : {5, 12, 16, 19}) {
+        const Rgba l = At(100 - d, 80), r = At(100 + d, 80), u = At(100, 80 - d), b = At(100, 80 + d);
+        if (d <= 16) {
+            EXPECT_GT(l[0], 0) << d;
+        }
+        ExpectNear(l, r, 1);
+        ExpectNear(l, u, 1);
+        ExpectNear(l, b, 1);
+    }
+    ExpectNear(At(100, 80 + 23), {0, 0, 0, 255}, 0);
+    ExpectNear(At(100 + 23, 80), {0, 0, 0, 255}, 0);
+}
+
+}  // namespace
+}  // namespace engine::testing
