@@ -1,16 +1,29 @@
 #include "audioanalysis/BandFlux.h"
 
-#include <aubio/aubio.h>
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace sdk::audioanalysis {
 
+namespace {
+
+// FFTW's planner is shared by every thread in the process (aubio's methods use it too), so it is
+// made thread safe once; executing a plan on its own buffers is safe anyway.
+void MakePlannerThreadSafe() {
+    static std::once_flag once;
+    std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+}
+
+}  // namespace
+
 struct BandFlux::Impl {
-    aubio_fft_t* fft = nullptr;
-    fvec_t* frame = nullptr;
-    fvec_t* spectrum = nullptr;
+    // A real-to-complex FFT: half the work of a complex one, and no phase is needed.
+    fftwf_plan plan = nullptr;
+    float* frame = nullptr;
+    fftwf_complex* spectrum = nullptr;
     std::vector<float> window;   // Hann
     std::vector<float> samples;  // the last windowSize samples
     std::size_t filled = 0;      // samples of the current hop received
@@ -22,9 +35,9 @@ struct BandFlux::Impl {
     float silencePower = 0.0f;
     std::size_t firstBin = 1, lastBin = 0;  // the bins the filters cover
     ~Impl() {
-        if (fft) del_aubio_fft(fft);
-        if (frame) del_fvec(frame);
-        if (spectrum) del_fvec(spectrum);
+        if (plan) fftwf_destroy_plan(plan);
+        if (frame) fftwf_free(frame);
+        if (spectrum) fftwf_free(spectrum);
     }
 };
 
@@ -35,10 +48,13 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
         settings.lag < 1 || settings.bandsPerOctave < 1 || settings.maxFilterBands < 1)
         return;
     Impl& m = *impl_;
-    m.fft = new_aubio_fft(static_cast<uint_t>(n));
-    m.frame = new_fvec(static_cast<uint_t>(n));
-    m.spectrum = new_fvec(static_cast<uint_t>(n));
-    if (!m.fft || !m.frame || !m.spectrum) return;
+    MakePlannerThreadSafe();
+    m.frame = fftwf_alloc_real(static_cast<std::size_t>(n));
+    m.spectrum = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+    if (!m.frame || !m.spectrum) return;
+    // Estimated, not measured: the same plan (and so the same rounding) on every run and machine.
+    m.plan = fftwf_plan_dft_r2c_1d(n, m.frame, m.spectrum, FFTW_ESTIMATE);
+    if (!m.plan) return;
     m.window.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         m.window[static_cast<std::size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
@@ -89,18 +105,18 @@ void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* qu
     float power = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
         const float v = m.samples[i] * m.window[i];
-        m.frame->data[i] = v;
+        m.frame[i] = v;
         power += v * v;
     }
-    aubio_fft_do_complex(m.fft, m.frame, m.spectrum);
-    const smpl_t* c = m.spectrum->data;
+    fftwf_execute(m.plan);
+    const fftwf_complex* c = m.spectrum;
     // Scaled so that a full-scale sine has magnitude 1 in its bin.
     const float scale = 4.0f / static_cast<float>(n);
     // Only the bins the filterbank reads; bin 0 never is (the lowest band starts above it).
     const std::size_t top = std::min(m.lastBin, n / 2 - 1);
     for (std::size_t k = m.firstBin; k <= top; ++k)
-        m.magnitude[k] = std::sqrt(c[k] * c[k] + c[n - k] * c[n - k]) * scale;
-    if (m.lastBin >= n / 2) m.magnitude[n / 2] = std::abs(c[n / 2]) * scale;
+        m.magnitude[k] = std::sqrt(c[k][0] * c[k][0] + c[k][1] * c[k][1]) * scale;
+    if (m.lastBin >= n / 2) m.magnitude[n / 2] = std::abs(c[n / 2][0]) * scale;
 
     const float compression = settings_.compression;
     for (std::size_t b = 0; b < m.filters.size(); ++b) {
