@@ -102,12 +102,20 @@ BandFlux::~BandFlux() = default;
 void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
-    float power = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float v = m.samples[i] * m.window[i];
-        m.frame[i] = v;
-        power += v * v;
+    // Eight running sums instead of one, so the loop vectorises (n is a power of two >= 64).
+    const float* __restrict samples = m.samples.data();
+    const float* __restrict window = m.window.data();
+    float* __restrict frame = m.frame;
+    float partial[8] = {};
+    for (std::size_t i = 0; i < n; i += 8) {
+        for (std::size_t j = 0; j < 8; ++j) {
+            const float v = samples[i + j] * window[i + j];
+            frame[i + j] = v;
+            partial[j] += v * v;
+        }
     }
+    float power = 0.0f;
+    for (float p : partial) power += p;
     fftwf_execute(m.plan);
     const fftwf_complex* c = m.spectrum;
     // Scaled so that a full-scale sine has magnitude 1 in its bin.
