@@ -6,6 +6,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "FastLog.h"
+
 namespace sdk::audioanalysis {
 
 namespace {
@@ -132,8 +134,9 @@ void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* qu
         float sum = 0.0f;
         for (std::size_t i = 0; i < weights.size(); ++i)
             sum += weights[i] * m.magnitude[static_cast<std::size_t>(first) + i];
-        m.bands[b] = std::log10(1.0f + compression * sum);
+        m.bands[b] = 1.0f + compression * sum;
     }
+    for (float& v : m.bands) v = FastLog10(v);
 
     // The frame `lag` back, each band raised to the loudest of its neighbours.
     const std::vector<float>& old = m.history.front();
