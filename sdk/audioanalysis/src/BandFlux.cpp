@@ -26,9 +26,12 @@ struct BandFlux::Impl {
     fftwf_plan plan = nullptr;
     float* frame = nullptr;
     fftwf_complex* spectrum = nullptr;
-    std::vector<float> window;   // Hann
-    std::vector<float> samples;  // the last windowSize samples
-    std::size_t filled = 0;      // samples of the current hop received
+    std::vector<float> window;  // Hann
+    // The window is samples[start, start + windowSize); the buffer holds many hops more, so the
+    // window slides by moving `start`, and the samples are moved back only when it reaches the end.
+    std::vector<float> samples;
+    std::size_t start = 0;
+    std::size_t filled = 0;  // samples of the current hop received
     std::vector<float> magnitude;
     // Triangular filters as (first bin, weights), each summing to one.
     std::vector<std::pair<int, std::vector<float>>> filters;
@@ -60,7 +63,7 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
     m.window.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         m.window[static_cast<std::size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
-    m.samples.assign(static_cast<std::size_t>(n), 0.0f);
+    m.samples.assign(static_cast<std::size_t>(n + 64 * settings.hopSize), 0.0f);
     m.magnitude.resize(static_cast<std::size_t>(n / 2 + 1));
 
     // Band centres on a log scale, as FFT bins; bands that fall on the same bin are one band.
@@ -105,7 +108,7 @@ void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* qu
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
     // Eight running sums instead of one, so the loop vectorises (n is a power of two >= 64).
-    const float* __restrict samples = m.samples.data();
+    const float* __restrict samples = m.samples.data() + m.start;
     const float* __restrict window = m.window.data();
     float* __restrict frame = m.frame;
     float partial[8] = {};
@@ -175,13 +178,19 @@ void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out, std::v
         // The window slides by one hop: new samples go to its end.
         const std::size_t take = std::min(hop - m.filled, mono.size() - pos);
         std::copy_n(mono.begin() + static_cast<std::ptrdiff_t>(pos), take,
-                    m.samples.begin() + static_cast<std::ptrdiff_t>(n - hop + m.filled));
+                    m.samples.begin() + static_cast<std::ptrdiff_t>(m.start + n - hop + m.filled));
         m.filled += take;
         pos += take;
         if (m.filled == hop) {
             ProcessHop(out, quiet);
-            std::copy(m.samples.begin() + static_cast<std::ptrdiff_t>(hop), m.samples.end(),
-                      m.samples.begin());
+            m.start += hop;
+            if (m.start + n > m.samples.size()) {
+                // Keep the part of the window the next one shares, at the buffer's start.
+                std::copy(m.samples.begin() + static_cast<std::ptrdiff_t>(m.start),
+                          m.samples.begin() + static_cast<std::ptrdiff_t>(m.start + n - hop),
+                          m.samples.begin());
+                m.start = 0;
+            }
             m.filled = 0;
         }
     }
@@ -192,7 +201,8 @@ void BandFlux::Finish(std::vector<float>& out, std::vector<std::uint8_t>* quiet)
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
     const auto hop = static_cast<std::size_t>(settings_.hopSize);
-    std::fill(m.samples.begin() + static_cast<std::ptrdiff_t>(n - hop + m.filled), m.samples.end(), 0.0f);
+    std::fill(m.samples.begin() + static_cast<std::ptrdiff_t>(m.start + n - hop + m.filled),
+              m.samples.begin() + static_cast<std::ptrdiff_t>(m.start + n), 0.0f);
     ProcessHop(out, quiet);
     m.filled = 0;
 }
