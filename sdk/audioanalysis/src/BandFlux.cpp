@@ -21,6 +21,14 @@ void MakePlannerThreadSafe() {
 
 }  // namespace
 
+// ProcessHop is built twice on x86-64, for AVX2 and the baseline, and picked at load time: its
+// loops run twice as wide on AVX2. FMA stays off, so both versions round alike.
+#if defined(__x86_64__)
+#define RAVLUNE_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define RAVLUNE_AVX2_CLONES
+#endif
+
 struct BandFlux::Impl {
     // A real-to-complex FFT: half the work of a complex one, and no phase is needed.
     fftwf_plan plan = nullptr;
@@ -104,7 +112,7 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
 
 BandFlux::~BandFlux() = default;
 
-void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
+RAVLUNE_AVX2_CLONES void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
     // Eight running sums instead of one, so the loop vectorises (n is a power of two >= 64).
