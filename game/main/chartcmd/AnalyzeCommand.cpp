@@ -24,8 +24,8 @@ int RunAnalyzeCommand(const std::string& mp3, bool json, std::ostream& out, std:
     }
     const auto decodedAt = Clock::now();
     const aa::AnalysisSettings settings;
-    const std::vector<float> mono = aa::MixToMono(decoded.clip->samples, decoded.clip->channels);
-    const aa::AnalysisResult result = aa::AnalyzeMono(mono, decoded.clip->sampleRate, settings);
+    const aa::AnalysisResult result = aa::AnalyzeInterleaved(decoded.clip->samples, decoded.clip->channels,
+                                                             decoded.clip->sampleRate, settings);
     const auto end = Clock::now();
     if (!result.error.empty()) {
         err << mp3 << ": " << result.error << "\n";

@@ -1,19 +1,45 @@
 #include "audioanalysis/BandFlux.h"
 
-#include <aubio/aubio.h>
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+
+#include "FastLog.h"
 
 namespace sdk::audioanalysis {
 
+namespace {
+
+// FFTW's planner is shared by every thread in the process (aubio's methods use it too), so it is
+// made thread safe once; executing a plan on its own buffers is safe anyway.
+void MakePlannerThreadSafe() {
+    static std::once_flag once;
+    std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+}
+
+}  // namespace
+
+// ProcessHop is built twice on x86-64, for AVX2 and the baseline, and picked at load time: its
+// loops run twice as wide on AVX2. FMA stays off, so both versions round alike.
+#if defined(__x86_64__)
+#define RAVLUNE_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define RAVLUNE_AVX2_CLONES
+#endif
+
 struct BandFlux::Impl {
-    aubio_fft_t* fft = nullptr;
-    fvec_t* frame = nullptr;
-    fvec_t* spectrum = nullptr;
-    std::vector<float> window;   // Hann
-    std::vector<float> samples;  // the last windowSize samples
-    std::size_t filled = 0;      // samples of the current hop received
+    // A real-to-complex FFT: half the work of a complex one, and no phase is needed.
+    fftwf_plan plan = nullptr;
+    float* frame = nullptr;
+    fftwf_complex* spectrum = nullptr;
+    std::vector<float> window;  // Hann
+    // The window is samples[start, start + windowSize); the buffer holds many hops more, so the
+    // window slides by moving `start`, and the samples are moved back only when it reaches the end.
+    std::vector<float> samples;
+    std::size_t start = 0;
+    std::size_t filled = 0;  // samples of the current hop received
     std::vector<float> magnitude;
     // Triangular filters as (first bin, weights), each summing to one.
     std::vector<std::pair<int, std::vector<float>>> filters;
@@ -22,9 +48,9 @@ struct BandFlux::Impl {
     float silencePower = 0.0f;
     std::size_t firstBin = 1, lastBin = 0;  // the bins the filters cover
     ~Impl() {
-        if (fft) del_aubio_fft(fft);
-        if (frame) del_fvec(frame);
-        if (spectrum) del_fvec(spectrum);
+        if (plan) fftwf_destroy_plan(plan);
+        if (frame) fftwf_free(frame);
+        if (spectrum) fftwf_free(spectrum);
     }
 };
 
@@ -35,14 +61,17 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
         settings.lag < 1 || settings.bandsPerOctave < 1 || settings.maxFilterBands < 1)
         return;
     Impl& m = *impl_;
-    m.fft = new_aubio_fft(static_cast<uint_t>(n));
-    m.frame = new_fvec(static_cast<uint_t>(n));
-    m.spectrum = new_fvec(static_cast<uint_t>(n));
-    if (!m.fft || !m.frame || !m.spectrum) return;
+    MakePlannerThreadSafe();
+    m.frame = fftwf_alloc_real(static_cast<std::size_t>(n));
+    m.spectrum = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+    if (!m.frame || !m.spectrum) return;
+    // Estimated, not measured: the same plan (and so the same rounding) on every run and machine.
+    m.plan = fftwf_plan_dft_r2c_1d(n, m.frame, m.spectrum, FFTW_ESTIMATE);
+    if (!m.plan) return;
     m.window.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         m.window[static_cast<std::size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
-    m.samples.assign(static_cast<std::size_t>(n), 0.0f);
+    m.samples.assign(static_cast<std::size_t>(n + 64 * settings.hopSize), 0.0f);
     m.magnitude.resize(static_cast<std::size_t>(n / 2 + 1));
 
     // Band centres on a log scale, as FFT bins; bands that fall on the same bin are one band.
@@ -83,24 +112,32 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
 
 BandFlux::~BandFlux() = default;
 
-void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
+RAVLUNE_AVX2_CLONES void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet) {
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
-    float power = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float v = m.samples[i] * m.window[i];
-        m.frame->data[i] = v;
-        power += v * v;
+    // Eight running sums instead of one, so the loop vectorises (n is a power of two >= 64).
+    const float* __restrict samples = m.samples.data() + m.start;
+    const float* __restrict window = m.window.data();
+    float* __restrict frame = m.frame;
+    float partial[8] = {};
+    for (std::size_t i = 0; i < n; i += 8) {
+        for (std::size_t j = 0; j < 8; ++j) {
+            const float v = samples[i + j] * window[i + j];
+            frame[i + j] = v;
+            partial[j] += v * v;
+        }
     }
-    aubio_fft_do_complex(m.fft, m.frame, m.spectrum);
-    const smpl_t* c = m.spectrum->data;
+    float power = 0.0f;
+    for (float p : partial) power += p;
+    fftwf_execute(m.plan);
+    const fftwf_complex* c = m.spectrum;
     // Scaled so that a full-scale sine has magnitude 1 in its bin.
     const float scale = 4.0f / static_cast<float>(n);
     // Only the bins the filterbank reads; bin 0 never is (the lowest band starts above it).
     const std::size_t top = std::min(m.lastBin, n / 2 - 1);
     for (std::size_t k = m.firstBin; k <= top; ++k)
-        m.magnitude[k] = std::sqrt(c[k] * c[k] + c[n - k] * c[n - k]) * scale;
-    if (m.lastBin >= n / 2) m.magnitude[n / 2] = std::abs(c[n / 2]) * scale;
+        m.magnitude[k] = std::sqrt(c[k][0] * c[k][0] + c[k][1] * c[k][1]) * scale;
+    if (m.lastBin >= n / 2) m.magnitude[n / 2] = std::abs(c[n / 2][0]) * scale;
 
     const float compression = settings_.compression;
     for (std::size_t b = 0; b < m.filters.size(); ++b) {
@@ -108,8 +145,9 @@ void BandFlux::ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* qu
         float sum = 0.0f;
         for (std::size_t i = 0; i < weights.size(); ++i)
             sum += weights[i] * m.magnitude[static_cast<std::size_t>(first) + i];
-        m.bands[b] = std::log10(1.0f + compression * sum);
+        m.bands[b] = 1.0f + compression * sum;
     }
+    for (float& v : m.bands) v = FastLog10(v);
 
     // The frame `lag` back, each band raised to the loudest of its neighbours.
     const std::vector<float>& old = m.history.front();
@@ -148,13 +186,19 @@ void BandFlux::Feed(std::span<const float> mono, std::vector<float>& out, std::v
         // The window slides by one hop: new samples go to its end.
         const std::size_t take = std::min(hop - m.filled, mono.size() - pos);
         std::copy_n(mono.begin() + static_cast<std::ptrdiff_t>(pos), take,
-                    m.samples.begin() + static_cast<std::ptrdiff_t>(n - hop + m.filled));
+                    m.samples.begin() + static_cast<std::ptrdiff_t>(m.start + n - hop + m.filled));
         m.filled += take;
         pos += take;
         if (m.filled == hop) {
             ProcessHop(out, quiet);
-            std::copy(m.samples.begin() + static_cast<std::ptrdiff_t>(hop), m.samples.end(),
-                      m.samples.begin());
+            m.start += hop;
+            if (m.start + n > m.samples.size()) {
+                // Keep the part of the window the next one shares, at the buffer's start.
+                std::copy(m.samples.begin() + static_cast<std::ptrdiff_t>(m.start),
+                          m.samples.begin() + static_cast<std::ptrdiff_t>(m.start + n - hop),
+                          m.samples.begin());
+                m.start = 0;
+            }
             m.filled = 0;
         }
     }
@@ -165,7 +209,8 @@ void BandFlux::Finish(std::vector<float>& out, std::vector<std::uint8_t>* quiet)
     Impl& m = *impl_;
     const auto n = static_cast<std::size_t>(settings_.windowSize);
     const auto hop = static_cast<std::size_t>(settings_.hopSize);
-    std::fill(m.samples.begin() + static_cast<std::ptrdiff_t>(n - hop + m.filled), m.samples.end(), 0.0f);
+    std::fill(m.samples.begin() + static_cast<std::ptrdiff_t>(m.start + n - hop + m.filled),
+              m.samples.begin() + static_cast<std::ptrdiff_t>(m.start + n), 0.0f);
     ProcessHop(out, quiet);
     m.filled = 0;
 }

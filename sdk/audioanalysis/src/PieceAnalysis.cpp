@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "audioanalysis/OnsetDetector.h"
+#include "audioanalysis/RhythmAnalyzer.h"
 
 namespace sdk::audioanalysis {
 namespace {
@@ -20,18 +21,38 @@ struct Piece {
     double frameRate = 0.0;
 };
 
-void Run(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings, Piece& piece) {
+// Frames [from, to) of `audio` mixed to one channel, fed in slices: a whole clip's mono copy
+// would cost as much in fresh memory as its analysis does in arithmetic.
+void FeedMixed(OnsetDetector& detector, std::span<const float> audio, int channels, std::size_t from,
+               std::size_t to, std::vector<Onset>& onsets) {
+    const auto c = static_cast<std::size_t>(channels);
+    if (c == 1) {
+        detector.Feed(audio.subspan(from, to - from), onsets);
+        return;
+    }
+    constexpr std::size_t kSlice = 16384;
+    std::vector<float> mono;
+    for (std::size_t at = from; at < to; at += kSlice) {
+        const std::size_t end = std::min(to, at + kSlice);
+        mono.resize(end - at);
+        MixToMono(audio.subspan(at * c, (end - at) * c), channels, mono);
+        detector.Feed(mono, onsets);
+    }
+}
+
+void Run(std::span<const float> audio, int channels, int sampleRate, const AnalysisSettings& settings,
+         std::size_t total, Piece& piece) {
     OnsetDetector detector(settings, sampleRate);
     detector.SetTimeOrigin(static_cast<double>(piece.start) / sampleRate);
-    detector.Feed(mono.subspan(piece.start, piece.end - piece.start), piece.onsets);
-    if (piece.end == mono.size()) detector.Finish(piece.onsets);
+    FeedMixed(detector, audio, channels, piece.start, piece.end, piece.onsets);
+    if (piece.end == total) detector.Finish(piece.onsets);
     piece.detection = detector.DetectionFunction();
     piece.frameRate = detector.FrameRate();
     const double from = static_cast<double>(piece.from) / sampleRate,
                  to = static_cast<double>(piece.to) / sampleRate;
     std::vector<Onset> kept;
     for (const Onset& o : piece.onsets) {
-        if ((piece.from == 0 || o.timestamp >= from) && (piece.to == mono.size() || o.timestamp < to))
+        if ((piece.from == 0 || o.timestamp >= from) && (piece.to == total || o.timestamp < to))
             kept.push_back(o);
     }
     piece.onsets = std::move(kept);
@@ -39,9 +60,15 @@ void Run(std::span<const float> mono, int sampleRate, const AnalysisSettings& se
 
 }  // namespace
 
-PieceResult AnalyzeInPieces(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,
-                            unsigned pieces) {
+PieceResult AnalyzeInPieces(std::span<const float> audio, int channels, int sampleRate,
+                            const AnalysisSettings& settings, unsigned pieces) {
     PieceResult result;
+    if (channels < 1) {
+        result.error = "no channels";
+        return result;
+    }
+    // Sample frames of the clip (one sample a channel each).
+    const std::size_t total = audio.size() / static_cast<std::size_t>(channels);
     {
         OnsetDetector probe(settings, sampleRate);
         if (!probe.Valid()) {
@@ -52,7 +79,7 @@ PieceResult AnalyzeInPieces(std::span<const float> mono, int sampleRate, const A
     const auto hop = static_cast<std::size_t>(settings.hopSize);
     const auto rate = static_cast<std::size_t>(sampleRate);
     // Spans on the hop grid, so every piece's frames are frames of the one pass.
-    const std::size_t frames = mono.size() / hop;
+    const std::size_t frames = total / hop;
     pieces =
         std::max(1u, std::min<unsigned>(pieces, static_cast<unsigned>(frames / (10 * rate / hop + 1) + 1)));
     const std::size_t leadIn = (static_cast<std::size_t>(kLeadIn * sampleRate) / hop + 1) * hop;
@@ -61,15 +88,15 @@ PieceResult AnalyzeInPieces(std::span<const float> mono, int sampleRate, const A
     for (unsigned i = 0; i < pieces; ++i) {
         Piece& p = parts[i];
         p.from = i == 0 ? 0 : frames * i / pieces * hop;
-        p.to = i + 1 == pieces ? mono.size() : frames * (i + 1) / pieces * hop;
+        p.to = i + 1 == pieces ? total : frames * (i + 1) / pieces * hop;
         p.start = p.from > leadIn ? p.from - leadIn : 0;
-        p.end = std::min(mono.size(), p.to + runOn);
+        p.end = std::min(total, p.to + runOn);
     }
 
     std::vector<std::thread> threads;
     for (unsigned i = 1; i < pieces; ++i)
-        threads.emplace_back([&, i] { Run(mono, sampleRate, settings, parts[i]); });
-    Run(mono, sampleRate, settings, parts[0]);
+        threads.emplace_back([&, i] { Run(audio, channels, sampleRate, settings, total, parts[i]); });
+    Run(audio, channels, sampleRate, settings, total, parts[0]);
     for (std::thread& t : threads) t.join();
 
     for (const Piece& p : parts) {
@@ -81,7 +108,7 @@ PieceResult AnalyzeInPieces(std::span<const float> mono, int sampleRate, const A
         // Frames of the one pass in [from, to) of this piece.
         const std::size_t first = (p.from - p.start) / hop;
         const std::size_t last =
-            std::min(p.detection.size(), p.to == mono.size() ? p.detection.size() : (p.to - p.start) / hop);
+            std::min(p.detection.size(), p.to == total ? p.detection.size() : (p.to - p.start) / hop);
         if (first < last)
             result.detection.insert(result.detection.end(),
                                     p.detection.begin() + static_cast<std::ptrdiff_t>(first),

@@ -19,8 +19,9 @@ struct PieceResult {
     std::string error;
 };
 
-// `pieces` threads (1 = one pass on the calling thread).
-PieceResult AnalyzeInPieces(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,
-                            unsigned pieces);
+// `pieces` threads (1 = one pass on the calling thread); `audio` is interleaved, `channels` a frame,
+// analysed as the mean of its channels.
+PieceResult AnalyzeInPieces(std::span<const float> audio, int channels, int sampleRate,
+                            const AnalysisSettings& settings, unsigned pieces);
 
 }  // namespace sdk::audioanalysis

@@ -40,16 +40,19 @@ unsigned UsableCores() {
 
 std::vector<float> MixToMono(std::span<const float> interleaved, int channels) {
     if (channels <= 1) return {interleaved.begin(), interleaved.end()};
-    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
-    std::vector<float> mono(frames);
+    std::vector<float> mono(interleaved.size() / static_cast<std::size_t>(channels));
+    MixToMono(interleaved, channels, mono);
+    return mono;
+}
+
+void MixToMono(std::span<const float> interleaved, int channels, std::span<float> mono) {
     const float scale = 1.0f / static_cast<float>(channels);
-    for (std::size_t f = 0; f < frames; ++f) {
+    for (std::size_t f = 0; f < mono.size(); ++f) {
         float sum = 0.0f;
         for (int c = 0; c < channels; ++c)
             sum += interleaved[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
         mono[f] = sum * scale;
     }
-    return mono;
 }
 
 std::vector<std::size_t> AnalysisBlocks(std::size_t frames, int sampleRate, float initialLength) {
@@ -67,12 +70,20 @@ std::vector<std::size_t> AnalysisBlocks(std::size_t frames, int sampleRate, floa
 
 AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,
                            bool estimateTempo) {
+    return AnalyzeInterleaved(mono, 1, sampleRate, settings, estimateTempo);
+}
+
+AnalysisResult AnalyzeInterleaved(std::span<const float> interleaved, int channels, int sampleRate,
+                                  const AnalysisSettings& settings, bool estimateTempo) {
     AnalysisResult result;
+    if (settings.method != "bandflux" && channels > 1)
+        return AnalyzeInterleaved(MixToMono(interleaved, channels), 1, sampleRate, settings, estimateTempo);
+    const std::span<const float> mono = interleaved;
     if (settings.method == "bandflux") {
         // Time pieces on several threads; the result is that of one pass (tested).
         const unsigned threads = settings.threads > 0 ? static_cast<unsigned>(settings.threads)
                                                       : std::clamp(UsableCores(), 1u, 12u);
-        PieceResult pieces = AnalyzeInPieces(mono, sampleRate, settings, threads);
+        PieceResult pieces = AnalyzeInPieces(interleaved, channels, sampleRate, settings, threads);
         result.error = std::move(pieces.error);
         result.onsets = std::move(pieces.onsets);
         if (estimateTempo && result.error.empty()) {

@@ -111,3 +111,31 @@ TEST(OnsetDetector, PiecesOnThreadsFindWhatOnePassFinds) {
         EXPECT_DOUBLE_EQ(pieces.tempo, whole.tempo) << threads;
     }
 }
+
+TEST(OnsetDetector, InterleavedStereoFindsWhatItsMonoMixFinds) {
+    // Clicks on the left, the same an instant later and softer on the right, a few seconds longer
+    // than the slices the stereo is mixed in, so slices end between and inside clicks.
+    std::vector<double> times;
+    for (double t = 0.1; t < 29.0; t += 0.173) times.push_back(t);
+    const std::vector<float> left = Clicks(times, 30.0);
+    std::vector<float> stereo(left.size() * 2);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        stereo[2 * i] = left[i];
+        stereo[2 * i + 1] = i >= 40 ? 0.5f * left[i - 40] : 0.0f;
+    }
+    const std::vector<float> mono = aa::MixToMono(stereo, 2);
+    for (int threads : {1, 3}) {
+        aa::AnalysisSettings settings;
+        settings.threads = threads;
+        const auto expected = aa::AnalyzeMono(mono, kRate, settings, true);
+        const auto got = aa::AnalyzeInterleaved(stereo, 2, kRate, settings, true);
+        ASSERT_GT(expected.onsets.size(), 100u);
+        ASSERT_EQ(got.onsets.size(), expected.onsets.size()) << threads;
+        for (std::size_t i = 0; i < got.onsets.size(); ++i) {
+            EXPECT_FLOAT_EQ(got.onsets[i].timestamp, expected.onsets[i].timestamp) << threads << " " << i;
+            EXPECT_FLOAT_EQ(got.onsets[i].strength, expected.onsets[i].strength) << threads << " " << i;
+        }
+        EXPECT_DOUBLE_EQ(got.tempo, expected.tempo) << threads;
+        EXPECT_DOUBLE_EQ(got.tempoConfidence, expected.tempoConfidence) << threads;
+    }
+}

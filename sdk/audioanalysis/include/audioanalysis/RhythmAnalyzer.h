@@ -59,6 +59,8 @@ std::vector<std::size_t> AnalysisBlocks(std::size_t frames, int sampleRate, floa
 
 // Mixes interleaved PCM down to one channel (the mean of the channels).
 std::vector<float> MixToMono(std::span<const float> interleaved, int channels);
+// The same into `mono`, which holds interleaved.size() / channels values.
+void MixToMono(std::span<const float> interleaved, int channels, std::span<float> mono);
 
 // Runs a whole analysis on the calling thread: the onsets of `mono` and the tempo (0 if unknown).
 struct AnalysisResult {
@@ -69,5 +71,8 @@ struct AnalysisResult {
 };
 AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const AnalysisSettings& settings,
                            bool estimateTempo = true);
+// The same of interleaved PCM, mixed to mono as it is read (no mono copy of the whole clip).
+AnalysisResult AnalyzeInterleaved(std::span<const float> interleaved, int channels, int sampleRate,
+                                  const AnalysisSettings& settings, bool estimateTempo = true);
 
 }  // namespace sdk::audioanalysis
