@@ -165,6 +165,20 @@ std::vector<double> GroundTruth(const std::string& fileName) {
     return times;
 }
 
+// The onset times the own-song analysis finds in a song's audio, in the order it reports them.
+void FoundOnsets(const SongRow& r, std::vector<double>& found) {
+    namespace aa = sdk::audioanalysis;
+    const auto decoded = engine::audio::DecodeMp3File(Locate(r).audio);
+    ASSERT_TRUE(decoded.Ok()) << decoded.error;
+    aa::AnalysisSettings settings;
+    aa::OnsetDetector detector(settings, decoded.clip->sampleRate);
+    ASSERT_TRUE(detector.Valid()) << detector.Error();
+    std::vector<aa::Onset> onsets;
+    detector.Feed(aa::MixToMono(decoded.clip->samples, decoded.clip->channels), onsets);
+    detector.Finish(onsets);
+    for (const auto& o : onsets) found.push_back(o.timestamp);
+}
+
 TEST_P(EverySong, EasyIsPlayableAndSitsOnTheMusic) {
     const SongRow& r = GetParam();
     const Decoded easy = Notes(ReadBytes(Locate(r).chart), NoteTab::Easy);
@@ -185,18 +199,9 @@ TEST_P(EverySong, EasyIsPlayableAndSitsOnTheMusic) {
 // The onset analysis that turns a player's own MP3 into a level, run on our songs: it finds the
 // notes the Easy tab is built on, and what it finds sits on notes of the music.
 TEST_P(EverySong, TheOnsetAnalysisFindsTheNotes) {
-    namespace aa = sdk::audioanalysis;
     const SongRow& r = GetParam();
-    const auto decoded = engine::audio::DecodeMp3File(Locate(r).audio);
-    ASSERT_TRUE(decoded.Ok()) << decoded.error;
-    aa::AnalysisSettings settings;
-    aa::OnsetDetector detector(settings, decoded.clip->sampleRate);
-    ASSERT_TRUE(detector.Valid()) << detector.Error();
-    std::vector<aa::Onset> onsets;
-    detector.Feed(aa::MixToMono(decoded.clip->samples, decoded.clip->channels), onsets);
-    detector.Finish(onsets);
     std::vector<double> found;
-    for (const auto& o : onsets) found.push_back(o.timestamp);
+    ASSERT_NO_FATAL_FAILURE(FoundOnsets(r, found));
 
     const Decoded easy = Notes(ReadBytes(Locate(r).chart), NoteTab::Easy);
     std::vector<double> easyTimes;
@@ -213,18 +218,9 @@ TEST_P(EverySong, TheOnsetAnalysisFindsTheNotes) {
 // note, and none is far from one. (It misses a few lead notes right after a drum fill, within a
 // few tenths of a second; it cannot report the very first frame.)
 TEST_P(EverySong, EveryEasyNoteIsHeard) {
-    namespace aa = sdk::audioanalysis;
     const SongRow& r = GetParam();
-    const auto decoded = engine::audio::DecodeMp3File(Locate(r).audio);
-    ASSERT_TRUE(decoded.Ok()) << decoded.error;
-    aa::AnalysisSettings settings;
-    aa::OnsetDetector detector(settings, decoded.clip->sampleRate);
-    ASSERT_TRUE(detector.Valid()) << detector.Error();
-    std::vector<aa::Onset> onsets;
-    detector.Feed(aa::MixToMono(decoded.clip->samples, decoded.clip->channels), onsets);
-    detector.Finish(onsets);
     std::vector<double> found;
-    for (const auto& o : onsets) found.push_back(o.timestamp);
+    ASSERT_NO_FATAL_FAILURE(FoundOnsets(r, found));
     std::sort(found.begin(), found.end());
     ASSERT_FALSE(found.empty());
     const Decoded easy = Notes(ReadBytes(Locate(r).chart), NoteTab::Easy);
