@@ -29,6 +29,7 @@
 #include "screens/messagebox/MessageBoxUI.h"
 #include "screens/revive/ReviveUI.h"
 #include "services/analytics/EngineAnalytics.h"
+#include "songs/AudioFileRequest.h"
 #include "stage/StageProfile.h"
 
 ENGINE_REGISTER_COMPONENT(AutoplayDirector)
@@ -40,6 +41,10 @@ void AutoplayDirector::Start() {
     engine::SceneManager::SubscribeSceneLoaded(
         engine::Ref<engine::Component>(this),
         [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s.name()); });
+}
+
+bool AutoplayDirector::WaitingForWorkers() const {
+    return (state_ == State::Loading && !ownSong.empty()) || AudioFileRequest::InFlight() > 0;
 }
 
 // An endless run never ends by itself: its result is the first pass through the song.

@@ -31,8 +31,9 @@ public:
     void Start() override;
     void Update() override;
     bool Finished() const { return finished_; }
-    // True while an own song is imported and analysed (work on other threads, in real time).
-    bool WaitingForWorkers() const { return state_ == State::Loading && !ownSong.empty(); }
+    // True while the run waits on other threads, which take real time: an own song's import and
+    // analysis, or any song's audio being read and decoded (at start-up or on the loading screen).
+    bool WaitingForWorkers() const;
     int ExitCode() const { return exitCode_; }
 
 private:

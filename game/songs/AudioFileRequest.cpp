@@ -27,6 +27,7 @@ engine::audio::ClipPtr Renamed(const engine::audio::ClipPtr& clip, const std::st
 
 std::shared_ptr<AudioFileRequest> AudioFileRequest::Start(std::string url, std::string clipName) {
     std::shared_ptr<AudioFileRequest> request(new AudioFileRequest(std::move(url), std::move(clipName)));
+    inFlight_.fetch_add(1, std::memory_order_acq_rel);
     request->worker_ = std::thread([r = request.get()] { r->Run(); });
     return request;
 }
@@ -87,4 +88,5 @@ void AudioFileRequest::Run() {
             error_ = "The file could not be read: " + why;
     }
     done_.store(true, std::memory_order_release);
+    inFlight_.fetch_sub(1, std::memory_order_acq_rel);
 }

@@ -28,6 +28,9 @@ public:
 
     // The file-system path of a "file://" URL; empty for any other kind of address.
     static std::string PathOfFileUrl(const std::string& url);
+    // How many loads are still reading or decoding: a headless loop that steps frames without
+    // taking wall time keeps to real time while one is, or it would run out of frames waiting.
+    static int InFlight() { return inFlight_.load(std::memory_order_acquire); }
 
 private:
     AudioFileRequest(std::string url, std::string clipName);
@@ -39,4 +42,5 @@ private:
     engine::audio::ClipPtr clip_;
     std::atomic<bool> done_{false};
     std::thread worker_;
+    static inline std::atomic<int> inFlight_{0};
 };

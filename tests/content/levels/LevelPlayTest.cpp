@@ -49,8 +49,10 @@ Played Play(const std::string& songId, bool still, std::uint64_t seed) {
     director->contentDir = RAVLUNE_CONTENT_DIR;
     director->resultPath = result;
     director->still = still;
-    // Nothing waits for another thread (the songs are on disk), so game time bounds the run.
-    EXPECT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10)) << "the run did not end";
+    // Game time bounds the run; the audio is decoded on another thread, in real time.
+    EXPECT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10,
+                            [&] { return director->WaitingForWorkers(); }, engine::testkit::kWorkerDeadline))
+        << "the run did not end";
     EXPECT_EQ(director->ExitCode(), 0);
     auto text = engine::ReadTextFile(result);
     EXPECT_TRUE(text) << result;

@@ -130,7 +130,9 @@ TEST(SecondTimelineResults, ADeathOpensTheAdvancedModeAsWell) {
     director->resultPath = h.DataDir() + "/result.json";
     ASSERT_TRUE(h.StepUntil([] { return engine::World::FindObjectOfType<GameplayController>() != nullptr; },
                             engine::testkit::kWorkerDeadline));
-    const bool ended = h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10);
+    const bool ended =
+        h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10,
+                    [&] { return director->WaitingForWorkers(); }, engine::testkit::kWorkerDeadline);
     download::SetContentBaseUrlForThisRun("");
     server.Stop();
     ASSERT_TRUE(ended);

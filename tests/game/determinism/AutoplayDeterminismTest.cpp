@@ -50,7 +50,9 @@ TEST_P(Determinism, AWholeAutoplayRunHashesToItsGoldenValue) {
     director->contentDir = RAVLUNE_CONTENT_DIR;
     director->clearance = run.clearance;
     // The song is among the resources: nothing waits for another thread, so game time bounds the run.
-    ASSERT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10)) << "the run did not end";
+    ASSERT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10,
+                            [&] { return director->WaitingForWorkers(); }, engine::testkit::kWorkerDeadline))
+        << "the run did not end";
     ASSERT_EQ(director->ExitCode(), 0);
 
     const std::string record = std::string(RAVLUNE_RUN_RECORD_DIR) + "/" + run.song + "-seed" +

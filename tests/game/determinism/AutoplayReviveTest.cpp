@@ -44,7 +44,9 @@ nlohmann::json Play(const ReviveCase& c, const std::string& resultPath) {
     director->resultPath = resultPath;
     director->revive = c.revive;
     director->clearance = 0;  // it stands in the way of everything: it dies
-    EXPECT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 12)) << "the run did not end";
+    EXPECT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 12,
+                            [&] { return director->WaitingForWorkers(); }, engine::testkit::kWorkerDeadline))
+        << "the run did not end";
     std::ifstream in(resultPath);
     return nlohmann::json::parse(in, nullptr, false);
 }
@@ -81,7 +83,9 @@ TEST(AutoplayScreens, AFinishedSongIsInTheSaveFileWithItsStarsHighScoreGemsAndPr
     auto* director = engine::World::CreateGameObject("AutoplayDirector")->AddComponent<AutoplayDirector>();
     director->songId = "sg01-firstlight";
     director->resultPath = h.DataDir() + "/result.json";
-    ASSERT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10)) << "the run did not end";
+    ASSERT_TRUE(h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10,
+                            [&] { return director->WaitingForWorkers(); }, engine::testkit::kWorkerDeadline))
+        << "the run did not end";
     std::ifstream in(director->resultPath);
     nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(r.is_object());

@@ -59,6 +59,35 @@ public:
         }
         return true;
     }
+    // Steps until the predicate holds, at most maxFrames of frames the main thread decides by
+    // itself. Frames stepped while `waiting()` says another thread is at work (a decode, a
+    // download) are followed by a short sleep and do not count: on a loaded machine such work may
+    // outlast any number of frames that take no wall time. All the waiting together is bounded by
+    // `deadline` of wall time.
+    template <class Pred, class Waiting>
+    bool StepUntil(Pred pred, int maxFrames, Waiting waiting, std::chrono::steady_clock::duration deadline) {
+        std::chrono::steady_clock::duration waited{};
+        long frames = 0;
+        for (int counted = 0; counted < maxFrames;) {
+            if (pred()) return true;
+            const bool busy = waiting();
+            const auto start = std::chrono::steady_clock::now();
+            Step();
+            ++frames;
+            if (!busy) {
+                ++counted;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waited += std::chrono::steady_clock::now() - start;
+            if (waited >= deadline) {
+                if (pred()) return true;
+                ReportTimeOut(waited, frames);
+                return false;
+            }
+        }
+        return pred();
+    }
     // Pointer input in pixels (top-left origin), as a mouse or a finger would give it.
     void PointerDown(Vec2 pixel, int pointer = 0);
     void PointerMove(Vec2 pixel, int pointer = 0);
