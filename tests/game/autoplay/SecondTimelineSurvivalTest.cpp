@@ -53,32 +53,69 @@ std::vector<SecondTimelineSong> SongsWithASecondTimeline() {
     return songs;
 }
 
+// A booted game whose songs come from the content server, as they do for a player, with a
+// director ready to play one of them. The content address is put back however the test ends.
+class ServedGame {
+public:
+    ServedGame() : harness_(Options()), server_(RAVLUNE_CONTENT_DIR) {
+        std::string error;
+        started_ = server_.Start(0, error);
+        error_ = error;
+        if (started_) download::SetContentBaseUrlForThisRun(server_.BaseUrl());
+    }
+    ~ServedGame() {
+        download::SetContentBaseUrlForThisRun("");
+        server_.Stop();
+    }
+    engine::testkit::Harness& harness() { return harness_; }
+    // Boots to the first screen and leaves the first-start run behind; empty when it went well.
+    std::string Boot() {
+        if (!started_) return "the content server did not start: " + error_;
+        std::string error = engine::SceneManager::LoadSceneNow(engine::SceneManager::BuildList().front());
+        if (!error.empty()) return error;
+        harness_.Step();
+        if (!Ravlune::Components::Profile::Current()) return "no profile after start-up";
+        Ravlune::Components::Profile::Current()->IsFirstTime = false;
+        return "";
+    }
+    AutoplayDirector* Play(const std::string& songId) {
+        auto* director =
+            engine::World::CreateGameObject("AutoplayDirector")->AddComponent<AutoplayDirector>();
+        director->songId = songId;
+        director->resultPath = harness_.DataDir() + "/result.json";
+        return director;
+    }
+    bool WaitForTheRun() {
+        return harness_.StepUntil(
+            [] { return engine::World::FindObjectOfType<GameplayController>() != nullptr; },
+            engine::testkit::kWorkerDeadline);
+    }
+
+private:
+    static engine::testkit::HarnessOptions Options() {
+        engine::testkit::HarnessOptions o;
+        o.resourceDir = RAVLUNE_RESOURCE_DIR;
+        o.seed = 11;
+        return o;
+    }
+    engine::testkit::Harness harness_;
+    contentserver::ContentServer server_;
+    bool started_ = false;
+    std::string error_;
+};
+
 class SecondTimelineSurvival : public ::testing::TestWithParam<std::tuple<SecondTimelineSong, int>> {};
 
 TEST_P(SecondTimelineSurvival, TheBuiltInPlayerReachesTheEndWithoutAHit) {
     const auto& [song, progression] = GetParam();
-    engine::testkit::HarnessOptions o;
-    o.resourceDir = RAVLUNE_RESOURCE_DIR;
-    o.seed = 11;
-    engine::testkit::Harness h(o);
-    // The song's files come from the content server, as they do for a player.
-    contentserver::ContentServer server(RAVLUNE_CONTENT_DIR);
-    std::string error;
-    ASSERT_TRUE(server.Start(0, error)) << error;
-    download::SetContentBaseUrlForThisRun(server.BaseUrl());
-    ASSERT_EQ(engine::SceneManager::LoadSceneNow(engine::SceneManager::BuildList().front()), "");
-    h.Step();
+    ServedGame game;
+    auto& h = game.harness();
+    ASSERT_EQ(game.Boot(), "");
     auto* profile = Ravlune::Components::Profile::Current();
-    ASSERT_NE(profile, nullptr);
-    profile->IsFirstTime = false;
     profile->UserProgression = progression;
     profile->Save();
-    auto* director = engine::World::CreateGameObject("AutoplayDirector")->AddComponent<AutoplayDirector>();
-    director->songId = song.id;
-    director->resultPath = h.DataDir() + "/result.json";
-    ASSERT_TRUE(h.StepUntil([] { return engine::World::FindObjectOfType<GameplayController>() != nullptr; },
-                            engine::testkit::kWorkerDeadline))
-        << "the song did not load";
+    auto* director = game.Play(song.id);
+    ASSERT_TRUE(game.WaitForTheRun()) << "the song did not load";
     // From here on nothing waits for another thread: game time bounds the run.
     int released = 0, timeline = 0;
     const bool ended = h.StepUntil(
@@ -90,8 +127,6 @@ TEST_P(SecondTimelineSurvival, TheBuiltInPlayerReachesTheEndWithoutAHit) {
             return director->Finished();
         },
         60 * 60 * 10);
-    download::SetContentBaseUrlForThisRun("");
-    server.Stop();
     ASSERT_TRUE(ended) << "the run did not end";
     ASSERT_EQ(director->ExitCode(), 0);
     EXPECT_GT(timeline, 0);
@@ -113,28 +148,15 @@ TEST_P(SecondTimelineSurvival, TheBuiltInPlayerReachesTheEndWithoutAHit) {
 TEST(SecondTimelineResults, ADeathOpensTheAdvancedModeAsWell) {
     const std::vector<SecondTimelineSong> songs = SongsWithASecondTimeline();
     ASSERT_FALSE(songs.empty());
-    engine::testkit::HarnessOptions o;
-    o.resourceDir = RAVLUNE_RESOURCE_DIR;
-    o.seed = 11;
-    engine::testkit::Harness h(o);
-    contentserver::ContentServer server(RAVLUNE_CONTENT_DIR);
-    std::string error;
-    ASSERT_TRUE(server.Start(0, error)) << error;
-    download::SetContentBaseUrlForThisRun(server.BaseUrl());
-    ASSERT_EQ(engine::SceneManager::LoadSceneNow(engine::SceneManager::BuildList().front()), "");
-    h.Step();
-    Ravlune::Components::Profile::Current()->IsFirstTime = false;
-    auto* director = engine::World::CreateGameObject("AutoplayDirector")->AddComponent<AutoplayDirector>();
-    director->songId = songs.front().id;
+    ServedGame game;
+    auto& h = game.harness();
+    ASSERT_EQ(game.Boot(), "");
+    auto* director = game.Play(songs.front().id);
     director->clearance = 0;  // it stands in the way of every block: it dies
-    director->resultPath = h.DataDir() + "/result.json";
-    ASSERT_TRUE(h.StepUntil([] { return engine::World::FindObjectOfType<GameplayController>() != nullptr; },
-                            engine::testkit::kWorkerDeadline));
+    ASSERT_TRUE(game.WaitForTheRun());
     const bool ended =
         h.StepUntil([&] { return director->Finished(); }, 60 * 60 * 10,
                     [&] { return director->WaitingForWorkers(); }, engine::testkit::kWorkerDeadline);
-    download::SetContentBaseUrlForThisRun("");
-    server.Stop();
     ASSERT_TRUE(ended);
     std::ifstream in(director->resultPath);
     const nlohmann::json result = nlohmann::json::parse(in, nullptr, false);
