@@ -3,6 +3,8 @@
 // headless, and the game's first scene. Each returns 0 on success, else the exit code after
 // printing why.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -12,6 +14,27 @@
 #include "engine/platform/Backend.h"
 
 namespace viewer {
+
+// The data folder of a viewer run: the one given, or a fresh temporary one that is removed however
+// the viewer ends (declare it before anything that writes into it, so it goes last).
+class DataFolder {
+public:
+    DataFolder(std::string& dataDir, const char* name) {
+        if (!dataDir.empty()) return;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
+        if (mkdtemp(pattern.data())) dataDir = scratch_ = pattern;
+    }
+    ~DataFolder() {
+        std::error_code ec;
+        if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+    }
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
+
+private:
+    std::string scratch_;
+};
 
 // The window size ("WIDTHxHEIGHT") and back end; a window needs a display.
 inline int Configure(const std::string& window, bool headless, engine::EngineConfig& c) {

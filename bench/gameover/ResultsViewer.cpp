@@ -67,12 +67,8 @@ int main(int argc, char** argv) {
 
     engine::EngineConfig c;
     if (int code = viewer::Configure(window, headless, c)) return code;
-    bool ownDataDir = dataDir.empty();
-    if (ownDataDir) {
-        char pattern[] = "/tmp/ravlune-results-XXXXXX";
-        if (!mkdtemp(pattern)) return 1;
-        dataDir = pattern;
-    }
+    viewer::DataFolder folder(dataDir, "ravlune-results");
+    if (dataDir.empty()) return 1;
     WriteReturningPlayer(dataDir, song);
     if (int code = viewer::StartEngine(c, dataDir)) return code;
     // A short ad, so the reward is counted soon after the card opens.
@@ -145,10 +141,6 @@ int main(int argc, char** argv) {
     }
     bool ok = !failed && (screenshot.empty() || (shotAt >= 0 && engine::Engine::LastScreenshotOk()));
     engine::Engine::Shutdown();
-    if (ownDataDir) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
     if (!ok) std::fprintf(stderr, "no screenshot: the results did not get that far\n");
     return ok ? 0 : 1;
 }

@@ -122,12 +122,8 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "No window");
     app.add_option("--frames", frames, "Stop after N frames");
     CLI11_PARSE(app, argc, argv);
-    if (dataDir.empty()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ravlune-menu-viewer-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return 2;
-        dataDir = pattern;
-    }
+    viewer::DataFolder folder(dataDir, "ravlune-menu-viewer");
+    if (dataDir.empty()) return 2;
     EnsureReturningPlayer(dataDir, gems, own);
 
     engine::EngineConfig c;

@@ -51,12 +51,8 @@ int main(int argc, char** argv) {
 
     engine::EngineConfig c;
     if (int code = viewer::Configure(window, headless, c)) return code;
-    bool ownDataDir = dataDir.empty();
-    if (ownDataDir) {
-        char pattern[] = "/tmp/ravlune-shop-XXXXXX";
-        if (!mkdtemp(pattern)) return 1;
-        dataDir = pattern;
-    }
+    viewer::DataFolder folder(dataDir, "ravlune-shop");
+    if (dataDir.empty()) return 1;
     WriteReturningPlayer(dataDir, gems);
     if (int code = viewer::StartEngine(c, dataDir)) return code;
     if (int code = viewer::LoadBootScene()) return code;
@@ -80,10 +76,6 @@ int main(int argc, char** argv) {
     }
     bool ok = screenshot.empty() || (shotAt >= 0 && engine::Engine::LastScreenshotOk());
     engine::Engine::Shutdown();
-    if (ownDataDir) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
     if (!ok) std::fprintf(stderr, "no screenshot: the shop did not open\n");
     return ok ? 0 : 1;
 }
