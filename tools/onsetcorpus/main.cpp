@@ -362,6 +362,10 @@ int main(int argc, char** argv) {
                 s.maxFilterBands = static_cast<int>(v);
             else if (key == "lag")
                 s.lag = static_cast<int>(v);
+            else if (key == "refframes")
+                s.referenceFrames = static_cast<int>(v);
+            else if (key == "shortrefframes")
+                s.shortReferenceFrames = static_cast<int>(v);
             else if (key == "premax")
                 s.preMax = v;
             else if (key == "postmax")

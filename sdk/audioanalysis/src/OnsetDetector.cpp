@@ -50,6 +50,7 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
         b.compression = settings.bandCompression;
         b.maxFilterBands = settings.maxFilterBands;
         b.lag = settings.lag;
+        b.referenceFrames = settings.referenceFrames;
         b.tilt = settings.tilt;
         b.silenceDb = settings.silenceDb;
         flux_ = std::make_unique<BandFlux>(b, sampleRate);
@@ -62,6 +63,7 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
             b.maxFilterBands = settings.shortMaxFilterBands;
             b.tilt = settings.shortTilt;
             b.lowHz = settings.shortLowHz;
+            b.referenceFrames = settings.shortReferenceFrames;
             shortFlux_ = std::make_unique<BandFlux>(b, sampleRate);
             if (!shortFlux_->Valid() || settings.shortWindowSize > settings.windowSize) {
                 error_ = "unusable analysis sizes";

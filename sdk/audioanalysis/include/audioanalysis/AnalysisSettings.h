@@ -25,6 +25,7 @@ struct AnalysisSettings {
     float bandCompression = 1e3f;  // log10(1 + c * magnitude)
     int maxFilterBands = 3;        // neighbours a band is compared with (vibrato suppression)
     int lag = 2;                   // frames back the spectrum is compared with
+    int referenceFrames = 4;       // frames ending `lag` back whose maximum is compared with
     float tilt = 0.9f;             // weight of the high bands against the low ones (see BandFlux.h)
     // A second band flux over a shorter window and the high bands only, added with this weight
     // (0 = none): sharp in time where sixteenth hats follow each other within the long window.
@@ -36,6 +37,7 @@ struct AnalysisSettings {
     int shortMaxFilterBands = 9;  // its neighbour maximum: high harmonics swing further in a vibrato
     float shortTilt = 0.9f;
     float shortLowHz = 4000.0f;  // its lowest band
+    int shortReferenceFrames = 2;
     bool shortGeometric = true;
     // A peak is the largest value from preMax before to postMax after it and is at least
     // meanFactor times the mean from preAverage before to postAverage after (seconds) plus
