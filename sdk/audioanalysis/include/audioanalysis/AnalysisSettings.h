@@ -11,18 +11,18 @@ struct AnalysisSettings {
     // "bandflux" (our own detector, see BandFlux.h) or any aubio onset method: energy hfc complex
     // phase wphase specdiff kl mkl specflux.
     std::string method = "bandflux";
-    float threshold = 0.0045f;  // peak picking: how far above the local level a peak must rise
-    float minimumGap = 0.03f;   // seconds; closer onsets are one attack heard twice
-    float silenceDb = -60.0f;   // frames quieter than this never start an onset
-    int windowSize = 2048;      // analysis window, samples (46 ms at 44.1 kHz)
-    int hopSize = 256;          // step between windows, samples (5.8 ms at 44.1 kHz)
+    float threshold = 0.006f;  // peak picking: how far above the local level a peak must rise
+    float minimumGap = 0.03f;  // seconds; closer onsets are one attack heard twice
+    float silenceDb = -60.0f;  // frames quieter than this never start an onset
+    int windowSize = 2048;     // analysis window, samples (46 ms at 44.1 kHz)
+    int hopSize = 256;         // step between windows, samples (5.8 ms at 44.1 kHz)
     // AnalyzeMono only: threads for a whole clip (bandflux), 0 = one a core, at most twelve.
     int threads = 0;
-    float timeOffset = -0.006f;  // seconds added to every onset time: the detector reports 6 ms late
+    float timeOffset = -0.005f;  // seconds added to every onset time: the detector reports 5 ms late
 
     // bandflux only.
     int bandsPerOctave = 24;
-    float bandCompression = 1e3f;  // log10(1 + c * magnitude)
+    float bandCompression = 2e3f;  // log10(1 + c * magnitude)
     int maxFilterBands = 3;        // neighbours a band is compared with (vibrato suppression)
     int lag = 2;                   // frames back the spectrum is compared with
     int referenceFrames = 4;       // frames ending `lag` back whose maximum is compared with

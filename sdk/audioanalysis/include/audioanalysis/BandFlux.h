@@ -17,7 +17,7 @@ struct BandFluxSettings {
     int bandsPerOctave = 24;   // filterbank resolution
     float lowHz = 30.0f;       // filterbank range
     float highHz = 17000.0f;   //
-    float compression = 1e3f;  // log10(1 + compression * magnitude); larger is closer to pure log
+    float compression = 2e3f;  // log10(1 + compression * magnitude); larger is closer to pure log
     int maxFilterBands = 3;    // width of the maximum over neighbouring bands (odd)
     int lag = 2;               // frames back the spectrum is compared with
     // Frames, ending `lag` back, whose per-band maximum is the reference (1 = the one frame `lag`
