@@ -37,7 +37,7 @@ struct AnalysisSettings {
     int shortMaxFilterBands = 9;  // its neighbour maximum: high harmonics swing further in a vibrato
     float shortTilt = 0.9f;
     float shortLowHz = 4000.0f;  // its lowest band
-    int shortReferenceFrames = 2;
+    int shortReferenceFrames = 1;
     bool shortGeometric = true;
     // A peak is the largest value from preMax before to postMax after it and is at least
     // meanFactor times the mean from preAverage before to postAverage after (seconds) plus
