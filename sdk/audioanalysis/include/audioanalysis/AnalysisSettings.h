@@ -44,6 +44,11 @@ struct AnalysisSettings {
     // `threshold`. The factor keeps the flux of noise, which raises the mean, from peaking through.
     float preMax = 0.03f, postMax = 0.03f, preAverage = 0.10f, postAverage = 0.07f;
     float meanFactor = 2.0f;
+    // A peak under that level still counts when it stands far above a very still neighbourhood: at
+    // least quietFactor times the local level plus quietThreshold (a soft piano note under the
+    // pedal), and at least quietShare of the largest value of the span, so a small bump just before a loud
+    // attack is not one (quietFactor 0 = off).
+    float quietFactor = 4.0f, quietThreshold = 0.00175f, quietShare = 0.2f;
     bool median = true;  // the median of that span instead of its mean: one loud kick does not hide
                          // the soft hats around it
 
