@@ -42,7 +42,7 @@ struct AnalysisSettings {
     // A peak is the largest value from preMax before to postMax after it and is at least
     // meanFactor times the mean from preAverage before to postAverage after (seconds) plus
     // `threshold`. The factor keeps the flux of noise, which raises the mean, from peaking through.
-    float preMax = 0.03f, postMax = 0.03f, preAverage = 0.10f, postAverage = 0.07f;
+    float preMax = 0.03f, postMax = 0.03f, preAverage = 0.09f, postAverage = 0.07f;
     float meanFactor = 2.0f;
     // A peak under that level still counts when it stands far above a very still neighbourhood: at
     // least quietFactor times the local level plus quietThreshold (a soft piano note under the
