@@ -7,6 +7,7 @@
 //   arrangement onsetcorpus song <file.mp3> <seconds>               one long mixed song (for the benchmark)
 //   onsetcorpus makeset <dir> tuning|check [seconds]   render the tuning set or the check set
 //   onsetcorpus compare <dir> [name=value ...]         per song: our detector and every aubio method
+//   onsetcorpus dump <dir/song> <from> <to> [name=value ...]  its detection function, frame by frame
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "Corpus.h"
 #include "OnsetScore.h"
+#include "audioanalysis/OnsetDetector.h"
 #include "audioanalysis/RhythmAnalyzer.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/audio/WavFile.h"
@@ -286,6 +288,52 @@ int FullSong(const std::string& onsetList, const std::string& mp3, const aa::Ana
     return 0;
 }
 
+// The detection function of one song from `from` to `to` seconds: per frame its value, the level a
+// peak must reach there, and the note-ons and onsets nearby (for looking at misses).
+int Dump(const std::string& stem, double from, double to, const aa::AnalysisSettings& s) {
+    const auto decoded = engine::audio::DecodeMp3File(stem + ".mp3");
+    if (!decoded.Ok()) {
+        std::fprintf(stderr, "%s\n", decoded.error.c_str());
+        return 1;
+    }
+    const std::vector<float> mono = aa::MixToMono(decoded.clip->samples, decoded.clip->channels);
+    aa::OnsetDetector detector(s, decoded.clip->sampleRate);
+    std::vector<aa::Onset> onsets;
+    detector.Feed(mono, onsets);
+    detector.Finish(onsets);
+    const std::vector<float>& odf = detector.DetectionFunction();
+    const double rate = detector.FrameRate();
+    const double centre = (s.windowSize / 2.0) / decoded.clip->sampleRate -
+                          s.hopSize / static_cast<double>(decoded.clip->sampleRate);
+    std::vector<double> truth;
+    for (const CorpusEntry& e : ListCorpus(std::filesystem::path(stem).parent_path().string()))
+        if (e.name == std::filesystem::path(stem).filename().string()) truth = e.onsets;
+    const auto span = [&](float seconds) { return static_cast<std::ptrdiff_t>(std::lround(seconds * rate)); };
+    for (std::ptrdiff_t t = 0; t < static_cast<std::ptrdiff_t>(odf.size()); ++t) {
+        const double time = t / rate - centre + s.timeOffset;
+        if (time < from || time > to) continue;
+        const std::ptrdiff_t a = std::max<std::ptrdiff_t>(0, t - span(s.preAverage)),
+                             b = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(odf.size()) - 1,
+                                                          t + span(s.postAverage));
+        std::vector<float> local(odf.begin() + a, odf.begin() + b + 1);
+        std::nth_element(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(local.size() / 2),
+                         local.end());
+        const double level = s.meanFactor * local[local.size() / 2] + s.threshold;
+        const bool note = std::any_of(truth.begin(), truth.end(),
+                                      [&](double x) { return std::abs(x - time) < 0.5 / rate; });
+        const bool found = std::any_of(onsets.begin(), onsets.end(), [&](const aa::Onset& o) {
+            return std::abs(o.timestamp - time) < 0.5 / rate;
+        });
+        std::printf(
+            "%8.3f %8.4f %8.4f %s%s %s\n", time, odf[static_cast<std::size_t>(t)], level,
+            note ? "NOTE" : "    ", found ? " ONSET" : "      ",
+            std::string(static_cast<std::size_t>(std::min(60.0, odf[static_cast<std::size_t>(t)] * 600.0)),
+                        '#')
+                .c_str());
+    }
+    return 0;
+}
+
 int LongSong(const std::string& mp3, double seconds) {
     namespace fs = std::filesystem;
     const fs::path stem = fs::path(mp3).replace_extension();
@@ -333,11 +381,11 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (args.size() >= 2 && args[0] == "compare") {
+    if ((args.size() >= 2 && args[0] == "compare") || (args.size() >= 4 && args[0] == "dump")) {
         aa::AnalysisSettings s;
         bool withAubio = true;
         // name=value pairs change our detector's settings, for tuning.
-        for (std::size_t i = 2; i < args.size(); ++i) {
+        for (std::size_t i = args[0] == "dump" ? 4 : 2; i < args.size(); ++i) {
             const auto eq = args[i].find('=');
             if (eq == std::string::npos) continue;
             const std::string key = args[i].substr(0, eq);
@@ -362,6 +410,16 @@ int main(int argc, char** argv) {
                 s.maxFilterBands = static_cast<int>(v);
             else if (key == "lag")
                 s.lag = static_cast<int>(v);
+            else if (key == "refframes")
+                s.referenceFrames = static_cast<int>(v);
+            else if (key == "shortrefframes")
+                s.shortReferenceFrames = static_cast<int>(v);
+            else if (key == "quietfactor")
+                s.quietFactor = v;
+            else if (key == "quietshare")
+                s.quietShare = v;
+            else if (key == "quietthreshold")
+                s.quietThreshold = v;
             else if (key == "premax")
                 s.preMax = v;
             else if (key == "postmax")
@@ -393,6 +451,7 @@ int main(int argc, char** argv) {
             else if (key == "aubio")  // aubio=0: ours only, for quick tuning runs
                 withAubio = v != 0;
         }
+        if (args[0] == "dump") return Dump(args[1], std::stod(args[2]), std::stod(args[3]), s);
         return Compare(args[1], s, withAubio);
     }
     if (args.size() >= 2 && args[0] == "measure")

@@ -43,7 +43,9 @@ struct BandFlux::Impl {
     std::vector<float> magnitude;
     // Triangular filters as (first bin, weights), each summing to one.
     std::vector<std::pair<int, std::vector<float>>> filters;
-    std::vector<std::vector<float>> history;  // the last `lag` frames' log bands, oldest first
+    // The last lag + referenceFrames - 1 frames' log bands, oldest first.
+    std::vector<std::vector<float>> history;
+    std::vector<float> reference;
     std::vector<float> bands, maxed, weights;
     float silencePower = 0.0f;
     std::size_t firstBin = 1, lastBin = 0;  // the bins the filters cover
@@ -58,7 +60,8 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
     : impl_(std::make_unique<Impl>()), settings_(settings), sampleRate_(sampleRate) {
     const int n = settings.windowSize;
     if (sampleRate <= 0 || settings.hopSize <= 0 || n < settings.hopSize || n < 64 || (n & (n - 1)) != 0 ||
-        settings.lag < 1 || settings.bandsPerOctave < 1 || settings.maxFilterBands < 1)
+        settings.lag < 1 || settings.referenceFrames < 1 || settings.bandsPerOctave < 1 ||
+        settings.maxFilterBands < 1)
         return;
     Impl& m = *impl_;
     MakePlannerThreadSafe();
@@ -104,7 +107,9 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
         m.weights.push_back(static_cast<float>(1.0 + settings.tilt * (2.0 * position - 1.0)));
     }
     m.maxed.resize(m.filters.size());
-    m.history.assign(static_cast<std::size_t>(settings.lag), std::vector<float>(m.filters.size(), 0.0f));
+    m.history.assign(static_cast<std::size_t>(settings.lag + settings.referenceFrames - 1),
+                     std::vector<float>(m.filters.size(), 0.0f));
+    m.reference.resize(m.filters.size());
     // The Hann window's mean square is 3/8: compare the windowed power with the gate on that basis.
     m.silencePower = static_cast<float>(std::pow(10.0, settings.silenceDb / 10.0) * 0.375 * n);
     valid_ = true;
@@ -149,8 +154,18 @@ RAVLUNE_AVX2_CLONES void BandFlux::ProcessHop(std::vector<float>& out, std::vect
     }
     for (float& v : m.bands) v = FastLog10(v);
 
-    // The frame `lag` back, each band raised to the loudest of its neighbours.
-    const std::vector<float>& old = m.history.front();
+    // The frame `lag` back (or the loudest of the reference frames), each band raised to the
+    // loudest of its neighbours.
+    const std::vector<float>* reference = &m.history.front();
+    if (settings_.referenceFrames > 1) {
+        m.reference = m.history.front();
+        for (int f = 1; f < settings_.referenceFrames; ++f) {
+            const std::vector<float>& h = m.history[static_cast<std::size_t>(f)];
+            for (std::size_t b = 0; b < h.size(); ++b) m.reference[b] = std::max(m.reference[b], h[b]);
+        }
+        reference = &m.reference;
+    }
+    const std::vector<float>& old = *reference;
     const int half = settings_.maxFilterBands / 2;
     const int count = static_cast<int>(old.size());
     for (int b = 0; b < count; ++b) {

@@ -50,6 +50,7 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
         b.compression = settings.bandCompression;
         b.maxFilterBands = settings.maxFilterBands;
         b.lag = settings.lag;
+        b.referenceFrames = settings.referenceFrames;
         b.tilt = settings.tilt;
         b.silenceDb = settings.silenceDb;
         flux_ = std::make_unique<BandFlux>(b, sampleRate);
@@ -62,6 +63,7 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
             b.maxFilterBands = settings.shortMaxFilterBands;
             b.tilt = settings.shortTilt;
             b.lowHz = settings.shortLowHz;
+            b.referenceFrames = settings.shortReferenceFrames;
             shortFlux_ = std::make_unique<BandFlux>(b, sampleRate);
             if (!shortFlux_->Valid() || settings.shortWindowSize > settings.windowSize) {
                 error_ = "unusable analysis sizes";
@@ -166,7 +168,17 @@ void OnsetDetector::PickPeaks(bool final, std::vector<Onset>& out) {
             for (std::ptrdiff_t i = from; i <= to; ++i) level += odf_[static_cast<std::size_t>(i)];
             level /= static_cast<double>(to - from + 1);
         }
-        if (v < settings_.meanFactor * level + settings_.threshold) continue;
+        // Clearly above its neighbourhood, or soft but far above a still one (see AnalysisSettings).
+        const bool clear = v >= settings_.meanFactor * level + settings_.threshold;
+        bool standsOut =
+            settings_.quietFactor > 0.0f && v >= settings_.quietFactor * level + settings_.quietThreshold;
+        if (standsOut && settings_.quietShare > 0.0f) {
+            float loudest = 0.0f;
+            for (std::ptrdiff_t i = from; i <= to; ++i)
+                loudest = std::max(loudest, odf_[static_cast<std::size_t>(i)]);
+            standsOut = v >= settings_.quietShare * loudest;
+        }
+        if (!clear && !standsOut) continue;
         // Frame t's window ends at (t + 1) hops; the attack it reacts to sits near its middle.
         Emit(((static_cast<double>(t) + 1.0) * hop - half) / sampleRate_, v, out);
     }

@@ -4,7 +4,7 @@
 
 #include "FastLog.h"
 
-// The band compression feeds it 1 + 1000 * band: from exactly 1 (silence) up to about 1e4 for a
+// The band compression feeds it 1 + 2000 * band: from exactly 1 (silence) up to about 2e4 for a
 // full-scale band, and further for clipped input. Every power of two and the values either side
 // of the mantissa's split at sqrt(2) are where a range reduction goes wrong.
 TEST(FastLog, StaysWithinAMillionthOfLog10FromOneUp) {

@@ -139,3 +139,26 @@ TEST(OnsetDetector, InterleavedStereoFindsWhatItsMonoMixFinds) {
         EXPECT_DOUBLE_EQ(got.tempoConfidence, expected.tempoConfidence) << threads;
     }
 }
+
+// A soft attack over a loud, bright held tone rises little in every band, but far above the
+// flux around it: it is found, and the held tone alone gives its start and nothing else.
+TEST(OnsetDetector, FindsSoftAttacksOverAHeldBrightTone) {
+    const std::vector<double> attacks = {0.5, 1.0, 1.5, 2.0, 2.5};
+    for (float gain : {0.0f, 0.015f}) {
+        std::vector<float> signal = Clicks(attacks, 3.0, gain);
+        for (std::size_t i = 0; i < signal.size(); ++i) {  // 70 harmonics of 220 Hz, up to 15 kHz
+            const double t = static_cast<double>(i) / kRate;
+            double v = 0;
+            for (int h = 1; h <= 70; ++h) v += std::sin(2 * M_PI * 220.0 * h * t + h * h) / std::sqrt(h);
+            signal[i] += static_cast<float>(0.05 * v * std::min(1.0, t / 0.2));
+        }
+        const auto found = aa::AnalyzeMono(signal, kRate, {}, false).onsets;
+        std::vector<double> times;
+        for (const aa::Onset& o : found) times.push_back(o.timestamp);
+        const std::size_t expected = gain > 0.0f ? attacks.size() + 1 : 1;
+        ASSERT_EQ(found.size(), expected) << "gain " << gain << ": " << ::testing::PrintToString(times);
+        EXPECT_LT(found[0].timestamp, 0.05);  // the tone's own start
+        for (std::size_t i = 1; i < expected; ++i)
+            EXPECT_NEAR(found[i].timestamp, attacks[i - 1], 0.015) << i;
+    }
+}

@@ -11,20 +11,21 @@ struct AnalysisSettings {
     // "bandflux" (our own detector, see BandFlux.h) or any aubio onset method: energy hfc complex
     // phase wphase specdiff kl mkl specflux.
     std::string method = "bandflux";
-    float threshold = 0.0045f;  // peak picking: how far above the local level a peak must rise
-    float minimumGap = 0.03f;   // seconds; closer onsets are one attack heard twice
-    float silenceDb = -60.0f;   // frames quieter than this never start an onset
-    int windowSize = 2048;      // analysis window, samples (46 ms at 44.1 kHz)
-    int hopSize = 256;          // step between windows, samples (5.8 ms at 44.1 kHz)
+    float threshold = 0.006f;  // peak picking: how far above the local level a peak must rise
+    float minimumGap = 0.03f;  // seconds; closer onsets are one attack heard twice
+    float silenceDb = -60.0f;  // frames quieter than this never start an onset
+    int windowSize = 2048;     // analysis window, samples (46 ms at 44.1 kHz)
+    int hopSize = 256;         // step between windows, samples (5.8 ms at 44.1 kHz)
     // AnalyzeMono only: threads for a whole clip (bandflux), 0 = one a core, at most twelve.
     int threads = 0;
-    float timeOffset = -0.006f;  // seconds added to every onset time: the detector reports 6 ms late
+    float timeOffset = -0.005f;  // seconds added to every onset time: the detector reports 5 ms late
 
     // bandflux only.
     int bandsPerOctave = 24;
-    float bandCompression = 1e3f;  // log10(1 + c * magnitude)
+    float bandCompression = 2e3f;  // log10(1 + c * magnitude)
     int maxFilterBands = 3;        // neighbours a band is compared with (vibrato suppression)
     int lag = 2;                   // frames back the spectrum is compared with
+    int referenceFrames = 4;       // frames ending `lag` back whose maximum is compared with
     float tilt = 0.9f;             // weight of the high bands against the low ones (see BandFlux.h)
     // A second band flux over a shorter window and the high bands only, added with this weight
     // (0 = none): sharp in time where sixteenth hats follow each other within the long window.
@@ -36,12 +37,18 @@ struct AnalysisSettings {
     int shortMaxFilterBands = 9;  // its neighbour maximum: high harmonics swing further in a vibrato
     float shortTilt = 0.9f;
     float shortLowHz = 4000.0f;  // its lowest band
+    int shortReferenceFrames = 1;
     bool shortGeometric = true;
     // A peak is the largest value from preMax before to postMax after it and is at least
     // meanFactor times the mean from preAverage before to postAverage after (seconds) plus
     // `threshold`. The factor keeps the flux of noise, which raises the mean, from peaking through.
-    float preMax = 0.03f, postMax = 0.03f, preAverage = 0.10f, postAverage = 0.07f;
+    float preMax = 0.03f, postMax = 0.03f, preAverage = 0.09f, postAverage = 0.07f;
     float meanFactor = 2.0f;
+    // A peak under that level still counts when it stands far above a very still neighbourhood: at
+    // least quietFactor times the local level plus quietThreshold (a soft piano note under the
+    // pedal), and at least quietShare of the largest value of the span, so a small bump just before a loud
+    // attack is not one (quietFactor 0 = off).
+    float quietFactor = 4.0f, quietThreshold = 0.00175f, quietShare = 0.2f;
     bool median = true;  // the median of that span instead of its mean: one loud kick does not hide
                          // the soft hats around it
 

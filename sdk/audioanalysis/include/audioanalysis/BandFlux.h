@@ -17,9 +17,12 @@ struct BandFluxSettings {
     int bandsPerOctave = 24;   // filterbank resolution
     float lowHz = 30.0f;       // filterbank range
     float highHz = 17000.0f;   //
-    float compression = 1e3f;  // log10(1 + compression * magnitude); larger is closer to pure log
+    float compression = 2e3f;  // log10(1 + compression * magnitude); larger is closer to pure log
     int maxFilterBands = 3;    // width of the maximum over neighbouring bands (odd)
     int lag = 2;               // frames back the spectrum is compared with
+    // Frames, ending `lag` back, whose per-band maximum is the reference (1 = the one frame `lag`
+    // back): a note's own tremolo or vibrato swell comes back to levels of its last cycle.
+    int referenceFrames = 1;
     float silenceDb = -60.0f;  // frames quieter than this give 0
     // Weight of the bands, rising linearly from 1 - tilt (lowest) to 1 + tilt (highest): the
     // high bands carry the attacks of hats and plucks, the low ones most of the noise of a pad.
