@@ -1,4 +1,4 @@
-// Own-song analysis speed: a 4-minute MP3 decoded and analysed on one core, against the same
+// Own-song analysis speed: a 4-minute MP3 decoded and analysed, against the same
 // work done by the command-line tools (mpg123 to WAV, then aubioonset at its defaults), and the
 // whole `ravlune analyze` command as a player's tool would run it.
 // The "x_realtime" counter is seconds of song handled per second of wall time.
@@ -10,11 +10,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "audioanalysis/RhythmAnalyzer.h"
 #include "engine/audio/Mp3Decoder.h"
+#include "engine/audio/Mp3Stream.h"
 
 extern char** environ;
 
@@ -58,8 +61,8 @@ void BM_DecodeAndAnalyze(benchmark::State& state) {
     const aa::AnalysisSettings settings;
     for (auto _ : state) {
         const auto decoded = engine::audio::DecodeMp3File(kSong);
-        const std::vector<float> mono = aa::MixToMono(decoded.clip->samples, decoded.clip->channels);
-        auto result = aa::AnalyzeMono(mono, decoded.clip->sampleRate, settings, state.range(0) != 0);
+        auto result = aa::AnalyzeInterleaved(decoded.clip->samples, decoded.clip->channels,
+                                             decoded.clip->sampleRate, settings, state.range(0) != 0);
         benchmark::DoNotOptimize(result.onsets.data());
     }
     SetRealtime(state);
@@ -70,6 +73,26 @@ BENCHMARK(BM_DecodeAndAnalyze)
     ->ArgName("tempo")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What `ravlune analyze` does on one core: the decoder's pieces go straight to the detector, one
+// pass, and the whole clip is never held.
+void BM_DecodeWhileAnalysing(benchmark::State& state) {
+    if (SongSeconds() <= 0) return state.SkipWithError("the benchmark song is missing");
+    aa::AnalysisSettings settings;
+    settings.threads = 1;
+    for (auto _ : state) {
+        std::string error;
+        const std::optional<std::string> bytes = engine::audio::ReadAudioFile(kSong, error);
+        const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                                 bytes->size());
+        const auto stream = engine::audio::Mp3Stream::Open(data, engine::audio::SampleFormat::Float32, error);
+        auto result = aa::AnalyzeStream([&] { return stream->NextFloat(); }, stream->Channels(),
+                                        stream->SampleRate(), settings);
+        benchmark::DoNotOptimize(result.onsets.data());
+    }
+    SetRealtime(state);
+}
+BENCHMARK(BM_DecodeWhileAnalysing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeOnly(benchmark::State& state) {
     if (SongSeconds() <= 0) return state.SkipWithError("the benchmark song is missing");

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "MonoSlices.h"
 #include "audioanalysis/OnsetDetector.h"
-#include "audioanalysis/RhythmAnalyzer.h"
 
 namespace sdk::audioanalysis {
 namespace {
@@ -21,23 +21,11 @@ struct Piece {
     double frameRate = 0.0;
 };
 
-// Frames [from, to) of `audio` mixed to one channel, fed in slices: a whole clip's mono copy
-// would cost as much in fresh memory as its analysis does in arithmetic.
 void FeedMixed(OnsetDetector& detector, std::span<const float> audio, int channels, std::size_t from,
                std::size_t to, std::vector<Onset>& onsets) {
-    const auto c = static_cast<std::size_t>(channels);
-    if (c == 1) {
-        detector.Feed(audio.subspan(from, to - from), onsets);
-        return;
-    }
-    constexpr std::size_t kSlice = 16384;
-    std::vector<float> mono;
-    for (std::size_t at = from; at < to; at += kSlice) {
-        const std::size_t end = std::min(to, at + kSlice);
-        mono.resize(end - at);
-        MixToMono(audio.subspan(at * c, (end - at) * c), channels, mono);
-        detector.Feed(mono, onsets);
-    }
+    std::vector<float> scratch;
+    ForEachMonoSlice(audio, channels, from, to, scratch,
+                     [&](std::span<const float> mono) { detector.Feed(mono, onsets); });
 }
 
 void Run(std::span<const float> audio, int channels, int sampleRate, const AnalysisSettings& settings,

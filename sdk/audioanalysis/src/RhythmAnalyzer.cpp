@@ -8,6 +8,7 @@
 #include <sched.h>
 #endif
 
+#include "MonoSlices.h"
 #include "PieceAnalysis.h"
 #include "audioanalysis/OnsetDetector.h"
 #include "audioanalysis/TempoEstimator.h"
@@ -81,9 +82,8 @@ AnalysisResult AnalyzeInterleaved(std::span<const float> interleaved, int channe
     const std::span<const float> mono = interleaved;
     if (settings.method == "bandflux") {
         // Time pieces on several threads; the result is that of one pass (tested).
-        const unsigned threads = settings.threads > 0 ? static_cast<unsigned>(settings.threads)
-                                                      : std::clamp(UsableCores(), 1u, 12u);
-        PieceResult pieces = AnalyzeInPieces(interleaved, channels, sampleRate, settings, threads);
+        PieceResult pieces =
+            AnalyzeInPieces(interleaved, channels, sampleRate, settings, AnalysisThreads(settings));
         result.error = std::move(pieces.error);
         result.onsets = std::move(pieces.onsets);
         if (estimateTempo && result.error.empty()) {
@@ -108,6 +108,44 @@ AnalysisResult AnalyzeInterleaved(std::span<const float> interleaved, int channe
     return result;
 }
 
+AnalysisResult AnalyzeStream(const PcmPieces& next, int channels, int sampleRate,
+                             const AnalysisSettings& settings, bool estimateTempo) {
+    AnalysisResult result;
+    if (channels < 1) {
+        result.error = "no channels";
+        return result;
+    }
+    OnsetDetector detector(settings, sampleRate);
+    if (!detector.Valid()) {
+        result.error = detector.Error();
+        return result;
+    }
+    // aubio's methods give no detection function to read the tempo from: a band flux of its own.
+    std::unique_ptr<TempoEstimator> tempo;
+    if (estimateTempo && settings.method != "bandflux") tempo = std::make_unique<TempoEstimator>(sampleRate);
+    const auto c = static_cast<std::size_t>(channels);
+    std::vector<float> scratch;
+    for (std::span<const float> piece = next(); !piece.empty(); piece = next()) {
+        ForEachMonoSlice(piece, channels, 0, piece.size() / c, scratch, [&](std::span<const float> mono) {
+            detector.Feed(mono, result.onsets);
+            if (tempo) tempo->Feed(mono);
+        });
+    }
+    detector.Finish(result.onsets);
+    if (estimateTempo) {
+        const TempoEstimate t =
+            tempo ? tempo->Estimate() : EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+        result.tempo = t.bpm;
+        result.tempoConfidence = t.confidence;
+    }
+    return result;
+}
+
+unsigned AnalysisThreads(const AnalysisSettings& settings) {
+    return settings.threads > 0 ? static_cast<unsigned>(settings.threads)
+                                : std::clamp(UsableCores(), 1u, 12u);
+}
+
 RhythmAnalyzer::RhythmAnalyzer(AnalysisSettings settings) : settings_(std::move(settings)) {}
 
 RhythmAnalyzer::~RhythmAnalyzer() { Stop(); }
@@ -129,14 +167,9 @@ std::shared_ptr<RhythmData> RhythmAnalyzer::Analyze(engine::audio::ClipPtr clip,
         return data;
     }
     done_.store(false, std::memory_order_release);
-    // The mix-down runs on the worker too: the caller is the game's main thread.
+    // The mix-down runs on the worker too, a slice at a time: the caller is the game's main thread.
     worker_ = std::thread([this, clip = std::move(clip), initialLength, data] {
-        if (clip->channels == 1) {
-            Run(clip->samples, clip->sampleRate, initialLength, data);  // the clip itself, no copy
-        } else {
-            const std::vector<float> mono = MixToMono(clip->samples, clip->channels);
-            Run(mono, clip->sampleRate, initialLength, data);
-        }
+        Run(clip->samples, clip->channels, clip->sampleRate, initialLength, data);
     });
     return data;
 }
@@ -153,21 +186,29 @@ std::shared_ptr<RhythmData> RhythmAnalyzer::Analyze(std::span<const float> inter
         return data;
     }
     done_.store(false, std::memory_order_release);
+    // Copied before this returns, as mono: the smallest copy the worker can own.
     worker_ = std::thread([this, mono = MixToMono(interleaved, channels), sampleRate, initialLength, data] {
-        Run(mono, sampleRate, initialLength, data);
+        Run(mono, 1, sampleRate, initialLength, data);
     });
     return data;
 }
 
-void RhythmAnalyzer::Run(std::span<const float> mono, int sampleRate, float initialLength,
+void RhythmAnalyzer::Run(std::span<const float> audio, int channels, int sampleRate, float initialLength,
                          const std::shared_ptr<RhythmData>& data) {
     OnsetDetector detector(settings_, sampleRate);
-    const std::size_t total = mono.size();
+    // aubio's methods give no detection function to read the tempo from: a band flux of its own.
+    std::unique_ptr<TempoEstimator> tempo;
+    if (settings_.method != "bandflux") tempo = std::make_unique<TempoEstimator>(sampleRate);
+    const std::size_t total = audio.size() / static_cast<std::size_t>(channels);
     std::vector<Onset> found;
+    std::vector<float> scratch;
     std::size_t pos = 0;
     for (const std::size_t n : AnalysisBlocks(total, sampleRate, initialLength)) {
         if (stop_.load(std::memory_order_acquire)) break;
-        detector.Feed(mono.subspan(pos, n), found);
+        ForEachMonoSlice(audio, channels, pos, pos + n, scratch, [&](std::span<const float> mono) {
+            detector.Feed(mono, found);
+            if (tempo) tempo->Feed(mono);
+        });
         pos += n;
         if (pos == total) detector.Finish(found);
         data->Append(found, static_cast<float>(static_cast<double>(pos) / sampleRate));
@@ -176,8 +217,9 @@ void RhythmAnalyzer::Run(std::span<const float> mono, int sampleRate, float init
                         std::memory_order_release);
     }
     if (pos == total && !stop_.load(std::memory_order_acquire)) {
-        const TempoEstimate tempo = EstimateTempoAfter(detector, mono, sampleRate);
-        data->SetTempo(static_cast<float>(tempo.bpm), static_cast<float>(tempo.confidence));
+        const TempoEstimate t =
+            tempo ? tempo->Estimate() : EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+        data->SetTempo(static_cast<float>(t.bpm), static_cast<float>(t.confidence));
         progress_.store(1.0f, std::memory_order_release);
     }
     done_.store(true, std::memory_order_release);

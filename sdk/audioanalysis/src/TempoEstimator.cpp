@@ -1,15 +1,22 @@
 #include "audioanalysis/TempoEstimator.h"
 
-#include <aubio/aubio.h>
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 
 #include "audioanalysis/BandFlux.h"
 
 namespace sdk::audioanalysis {
 namespace {
+
+// FFTW's planner is shared by every thread in the process, so it is made thread safe once.
+void MakePlannerThreadSafe() {
+    static std::once_flag once;
+    std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+}
 
 // Fewer seconds of music give no tempo.
 constexpr double kShortestClip = 4.0;
@@ -36,27 +43,35 @@ std::vector<double> Autocorrelation(const std::vector<float>& x, std::size_t max
     std::size_t size = 1;
     while (size < n + maxLag + 1) size *= 2;
     std::vector<double> r(maxLag + 1, 0.0);
-    aubio_fft_t* fft = new_aubio_fft(static_cast<uint_t>(size));
-    fvec_t* signal = new_fvec(static_cast<uint_t>(size));
-    fvec_t* spectrum = new_fvec(static_cast<uint_t>(size));
-    if (fft && signal && spectrum) {
-        std::copy(x.begin(), x.end(), signal->data);
-        aubio_fft_do_complex(fft, signal, spectrum);
+    // FFTW's half-complex transforms (estimated plans, so every run rounds alike).
+    MakePlannerThreadSafe();
+    float* const signal = fftwf_alloc_real(size);
+    float* const spectrum = fftwf_alloc_real(size);
+    const fftwf_plan forward =
+        fftwf_plan_r2r_1d(static_cast<int>(size), signal, spectrum, FFTW_R2HC, FFTW_ESTIMATE);
+    const fftwf_plan backward =
+        fftwf_plan_r2r_1d(static_cast<int>(size), spectrum, signal, FFTW_HC2R, FFTW_ESTIMATE);
+    if (signal && spectrum && forward && backward) {
+        std::fill(std::copy(x.begin(), x.end(), signal), signal + size, 0.0f);
+        fftwf_execute(forward);
         // Packed as [re 0..size/2, im size/2-1..1]: the power goes into the real parts.
-        smpl_t* c = spectrum->data;
+        float* c = spectrum;
         c[0] = c[0] * c[0];
         c[size / 2] = c[size / 2] * c[size / 2];
         for (std::size_t k = 1; k < size / 2; ++k) {
             c[k] = c[k] * c[k] + c[size - k] * c[size - k];
             c[size - k] = 0.0f;
         }
-        aubio_fft_rdo_complex(fft, spectrum, signal);
+        fftwf_execute(backward);
+        // The inverse is unnormalised.
         for (std::size_t lag = 0; lag <= maxLag; ++lag)
-            r[lag] = static_cast<double>(signal->data[lag]) / static_cast<double>(n - lag);
+            r[lag] =
+                static_cast<double>(signal[lag] / static_cast<float>(size)) / static_cast<double>(n - lag);
     }
-    if (spectrum) del_fvec(spectrum);
-    if (signal) del_fvec(signal);
-    if (fft) del_aubio_fft(fft);
+    if (forward) fftwf_destroy_plan(forward);
+    if (backward) fftwf_destroy_plan(backward);
+    fftwf_free(spectrum);
+    fftwf_free(signal);
     return r;
 }
 

@@ -8,6 +8,7 @@
 // .mp3), data of which most is not MPEG frames (a stray frame sync in other data), and audio longer
 // than kMaxDecodeSeconds, found from the frame headers before anything is decoded.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -19,6 +20,10 @@ namespace engine::audio {
 // Decodes the file at `path`: a regular file of at most kMaxAudioFileBytes. The clip is named after
 // the file name without folder and extension.
 DecodeResult DecodeMp3File(const std::string& path, SampleFormat format = SampleFormat::Float32);
+
+// The bytes of the audio file at `path`, checked as DecodeMp3File checks it; null, and the sentence
+// why in `error`, when it cannot be read.
+std::optional<std::string> ReadAudioFile(const std::string& path, std::string& error);
 
 // Decodes MP3 bytes held in memory; the clip is named `name`.
 DecodeResult DecodeMp3Memory(std::span<const std::uint8_t> bytes, std::string name,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,7 +44,8 @@ public:
     void Stop();
 
 private:
-    void Run(std::span<const float> mono, int sampleRate, float initialLength,
+    // `audio` is interleaved, `channels` values a frame; it is mixed to mono a slice at a time.
+    void Run(std::span<const float> audio, int channels, int sampleRate, float initialLength,
              const std::shared_ptr<RhythmData>& data);
 
     AnalysisSettings settings_;
@@ -74,5 +76,16 @@ AnalysisResult AnalyzeMono(std::span<const float> mono, int sampleRate, const An
 // The same of interleaved PCM, mixed to mono as it is read (no mono copy of the whole clip).
 AnalysisResult AnalyzeInterleaved(std::span<const float> interleaved, int channels, int sampleRate,
                                   const AnalysisSettings& settings, bool estimateTempo = true);
+
+// Interleaved PCM handed over piece by piece, in order: each call returns the next piece (whole
+// frames, valid until the next call), empty at the end.
+using PcmPieces = std::function<std::span<const float>()>;
+// The same analysis of audio read once, in order, and never held whole (a decoder's output as it
+// comes): one pass on the calling thread, the result of AnalyzeInterleaved.
+AnalysisResult AnalyzeStream(const PcmPieces& next, int channels, int sampleRate,
+                             const AnalysisSettings& settings, bool estimateTempo = true);
+// The threads AnalyzeInterleaved analyses a whole clip on: settings.threads, or one a core this
+// process may run on (at most 12). With one, a stream costs no more time and much less memory.
+unsigned AnalysisThreads(const AnalysisSettings& settings);
 
 }  // namespace sdk::audioanalysis
