@@ -53,7 +53,14 @@ void AutoplayDirector::Update() {
         // The results screen finalises the run into the profile and counts the gems into the
         // balance; the result is read once it has finished, as a player would see it.
         auto* results = engine::World::FindObjectOfType<GameOverView>();
-        if (results && results->SequenceDone() && !results->Counting()) WriteResult();
+        if (!results || !results->SequenceDone() || results->Counting()) return;
+        // A picture of the results waits until the last button has grown in.
+        const double now = engine::Time::TimeSinceStart();
+        if (screenshotAt < 0 && !screenshotPath.empty() && !shotTaken_) {
+            if (resultsSettledAt_ < 0) resultsSettledAt_ = now + kResultsSettleSeconds;
+            if (now < resultsSettledAt_) return;
+        }
+        WriteResult();
         return;
     }
     if (state_ == State::Loading && !ownSong.empty()) WatchAnalysis();
@@ -263,6 +270,11 @@ void AutoplayDirector::WriteResult() {
     engine::log::Info("Autoplay result: " + j.dump());
     if (!resultPath.empty()) engine::WriteFileAtomically(resultPath, text, nullptr, false);
     std::fputs(text.c_str(), stdout);
+    // Drawn at the end of this frame, before the loop stops.
+    if (!shotTaken_ && screenshotAt < 0 && !screenshotPath.empty()) {
+        shotTaken_ = true;
+        engine::Engine::RequestScreenshot(screenshotPath);
+    }
     finished_ = true;
     engine::Engine::Quit();
 }

@@ -21,7 +21,7 @@ public:
     float speed = 0;         // when set, the run plays at this speed scale (to measure endless speeds)
     std::string theme;       // when set, the stage shows this catalogue theme instead of the player's
     std::string screenshotPath;
-    float screenshotAt = -1;  // seconds into the run; the picture is taken once, mid-song
+    float screenshotAt = -1;  // seconds into the run (once, mid-song); below 0: the results as the run ends
     float clearance = -1;     // when set, the built-in player keeps only this half-width free (gets hit)
     bool still = false;       // the player starts the run and never moves (what a level asks of nobody)
     // What it does on the revive screen, through the screen's own buttons: "gems" (50 gems, or
@@ -56,6 +56,8 @@ private:
     static constexpr double kAdPatienceSeconds = 15;
     double startedAt_ = -1;  // game time when the run began
     bool shotTaken_ = false;
+    double resultsSettledAt_ = -1;  // game time when the results screen has stopped moving
+    static constexpr double kResultsSettleSeconds = 0.6;
     bool ownFromCache_ = false;  // the own song's level came from the cache
     bool finished_ = false;
     int exitCode_ = 0;

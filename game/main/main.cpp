@@ -122,10 +122,9 @@ int Play(const Options& o, const char* argv0) {
         director->revive = o.revive;
         director->theme = o.theme;
         director->still = o.still;
-        if (o.screenshotAt >= 0) {
-            director->screenshotAt = o.screenshotAt;
-            director->screenshotPath = o.screenshot;
-        }
+        // The picture is the director's to take: mid-run, or the results as the run ends.
+        director->screenshotAt = o.screenshotAt;
+        director->screenshotPath = o.screenshot;
     }
     long long frames = o.frames;
     // A headless run always ends: a short look, or a whole song (20 minutes at most) with the autoplay.
@@ -135,7 +134,7 @@ int Play(const Options& o, const char* argv0) {
     // time-out ends a stalled transfer).
     const bool boundIsTheSong = o.frames < 0 && o.autoplay;
     for (long long i = 0; frames < 0 || i < frames; ++i) {
-        if (!o.screenshot.empty() && o.screenshotAt < 0 && (frames < 0 ? false : i == frames - 1))
+        if ((!director || o.frames >= 0) && !o.screenshot.empty() && (frames < 0 ? false : i == frames - 1))
             engine::Engine::RequestScreenshot(o.screenshot);
         const auto frameStart = std::chrono::steady_clock::now();
         // An own song's import and analysis run on worker threads: the same real-time pacing.

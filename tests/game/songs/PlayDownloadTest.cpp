@@ -1,5 +1,6 @@
 // The game binary as a player (or CI) starts it: the built-in player plays a downloadable song
-// into an empty data folder, fetching it from the content server on 127.0.0.1; from the mirror
+// into an empty data folder, fetching it from the content server on 127.0.0.1 (and draws the
+// results it ends on when a screenshot is asked for); from the mirror
 // when the primary answers 404; a stalled server ends the run with a message and no file; and a
 // kill in the middle of a download leaves nothing a later start would take as cached.
 #include <fcntl.h>
@@ -77,12 +78,14 @@ protected:
     }
     // Without a seed the random numbers differ from run to run, and so does the level; the revive
     // a player can take for an ad keeps one unlucky death from ending the song early.
-    GameRun Play(const std::string& name, std::optional<int> seed = std::nullopt) {
+    GameRun Play(const std::string& name, std::optional<int> seed = std::nullopt,
+                 const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {
             "--headless", "--autoplay",   "--song",        kSong,
             "--revive",   "ad",           "--content-url", server_->BaseUrl(),
             "--data-dir", data_.string(), "--result",      (work_ / (name + ".json")).string()};
         if (seed) args.insert(args.end(), {"--seed", std::to_string(*seed)});
+        args.insert(args.end(), more.begin(), more.end());
         return StartGame(args, work_ / (name + ".out"));
     }
     std::string RunHash(const std::string& name) const {
@@ -122,8 +125,12 @@ TEST_F(PlayDownload, AnEmptyDataFolderGetsTheSongOverHttpAndPlaysItToTheEnd) {
             server_->SetFault("/Quenby/neonharbor.bin", {FaultKind::NotFound});
         }
         const int mirrorBefore = server_->RequestCount("/Ravlune/neonharbor.mp3");
-        GameRun run = Play(c.primaryMissing ? "mirror" : "primary");
+        // The picture asked for is the results screen as the run ends.
+        const fs::path shot = work_ / (std::string(c.what) + ".png");
+        GameRun run =
+            Play(c.primaryMissing ? "mirror" : "primary", std::nullopt, {"--screenshot", shot.string()});
         ASSERT_EQ(Wait(run), 0) << ReadAll(run.output);
+        EXPECT_EQ(ReadAll(shot).substr(0, 8), "\x89PNG\r\n\x1a\n") << ReadAll(run.output);
         const std::string result =
             ReadAll(work_ / (std::string(c.primaryMissing ? "mirror" : "primary") + ".json"));
         EXPECT_NE(result.find("\"song\": \"sg04-neonharbor\""), std::string::npos) << result;
