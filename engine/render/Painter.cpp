@@ -56,6 +56,17 @@ struct Painter::Impl {
 
     // Opaque rectangles skip the per-pixel blend, which the software renderer does even at full alpha.
     void FillSoftwareRect(const SDL_FRect& r, SDL_Color c) {
+        if (c.a < 255 && direct) {  // the painter's own blend: SDL's reads and writes each pixel by format
+            SDL_RenderFlush(renderer);
+            if (!SDL_MUSTLOCK(direct) || SDL_LockSurface(direct) == 0) {
+                // Whole pixels already; SDL truncates the same way.
+                const SDL_Rect at{static_cast<int>(r.x), static_cast<int>(r.y),
+                                  std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)};
+                render::BlendFill(direct, at, c, Limit());
+                if (SDL_MUSTLOCK(direct)) SDL_UnlockSurface(direct);
+                return;
+            }
+        }
         if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer, &r);

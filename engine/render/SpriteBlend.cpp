@@ -80,6 +80,26 @@ void GlowRowPortable(int w, int h, int row, int first, int count, SDL_Color colo
     }
 }
 
+namespace {
+// What SDL adds per channel: the colour premultiplied by its alpha, as the target holds it.
+std::uint32_t PremultipliedFill(SDL_Color c, bool swapRedBlue, bool keepAlpha) {
+    const std::uint32_t a = c.a, r = c.r * a / 255, g = c.g * a / 255, b = c.b * a / 255;
+    return (swapRedBlue ? b | r << 16 : r | b << 16) | g << 8 | (keepAlpha ? a << 24 : 0);
+}
+}  // namespace
+
+void BlendFillRowPortable(std::uint32_t* dst, int count, SDL_Color color, bool swapRedBlue, bool keepAlpha) {
+    const std::uint32_t add = PremultipliedFill(color, swapRedBlue, keepAlpha), inv = 255u - color.a;
+    const int channels = keepAlpha ? 32 : 24;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t d = dst[i];
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < channels; shift += 8)
+            out |= ((d >> shift & 0xffu) * inv / 255 + (add >> shift & 0xffu)) << shift;
+        dst[i] = out;
+    }
+}
+
 #ifdef RAVLUNE_HAVE_X86
 namespace {
 // Two pixels per 128-bit half, one channel per 16-bit word: BlendPixel's sums, eight at once.
@@ -91,6 +111,13 @@ __attribute__((target("avx2"))) inline __m256i BlendWords(__m256i s16, __m256i d
     const __m256i dw = _mm256_xor_si256(w, ff);        // 255 - a
     return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s16, sw), 8),
                             _mm256_srli_epi16(_mm256_mullo_epi16(d16, dw), 8));
+}
+
+// d * inv / 255 + add per 16-bit word.
+__attribute__((target("avx2"))) inline __m256i FillWords(__m256i d16, __m256i inv, __m256i magic,
+                                                         __m256i add) {
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(d16, inv), magic), 7),
+                            add);
 }
 }  // namespace
 
@@ -145,7 +172,28 @@ __attribute__((target("avx2"))) void GlowRowAvx2(int w, int h, int row, int firs
     }
     GlowRowPortable(w, h, row, first + i, count - i, color, out + i);
 }
+__attribute__((target("avx2"))) void BlendFillRowAvx2(std::uint32_t* dst, int count, SDL_Color color,
+                                                      bool swapRedBlue, bool keepAlpha) {
+    const std::uint32_t add32 = PremultipliedFill(color, swapRedBlue, keepAlpha);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inv = _mm256_set1_epi16(static_cast<short>(255 - color.a));
+    const __m256i add = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(add32)), zero);
+    const __m256i magic = _mm256_set1_epi16(static_cast<short>(0x8081));  // x / 255 = x * 0x8081 >> 23
+    const __m256i mask = _mm256_set1_epi32(keepAlpha ? -1 : 0x00ffffff);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* p = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i d = _mm256_loadu_si256(p);
+        const __m256i r = _mm256_packus_epi16(FillWords(_mm256_unpacklo_epi8(d, zero), inv, magic, add),
+                                              FillWords(_mm256_unpackhi_epi8(d, zero), inv, magic, add));
+        _mm256_storeu_si256(p, _mm256_and_si256(r, mask));
+    }
+    BlendFillRowPortable(dst + i, count - i, color, swapRedBlue, keepAlpha);
+}
 #else
+void BlendFillRowAvx2(std::uint32_t* dst, int count, SDL_Color color, bool swapRedBlue, bool keepAlpha) {
+    BlendFillRowPortable(dst, count, color, swapRedBlue, keepAlpha);
+}
 void GlowRowAvx2(int w, int h, int row, int first, int count, SDL_Color color, std::uint32_t* out) {
     GlowRowPortable(w, h, row, first, count, color, out);
 }
@@ -185,6 +233,18 @@ void BlendGlow(SDL_Surface* target, int x, int y, int w, int h, SDL_Color color,
             blend(pixels, d + from, n, swap);
         }
     }
+}
+
+void BlendFill(SDL_Surface* target, const SDL_Rect& rect, SDL_Color color, const SDL_Rect& clip) {
+    SDL_Rect area{};
+    if (!SDL_IntersectRect(&rect, &clip, &area)) return;
+    const bool swap = target->format->Rmask != 0x000000ffu, keepAlpha = target->format->Amask != 0;
+    static const auto kernel = HasAvx2() ? BlendFillRowAvx2 : BlendFillRowPortable;
+    auto* base = static_cast<std::uint8_t*>(target->pixels);
+    for (int row = area.y; row < area.y + area.h; ++row)
+        kernel(reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(row) * target->pitch) +
+                   area.x,
+               area.w, color, swap, keepAlpha);
 }
 
 void BlendSprite(const RgbaPixels& sprite, SDL_Surface* target, int x, int y, const SDL_Rect& clip) {

@@ -33,6 +33,13 @@ void BlendGlow(SDL_Surface* target, int x, int y, int w, int h, SDL_Color color,
 // Pixels [first, first + count) of row `row` of that soft disc as RGBA8 (R in the low byte).
 void GlowRow(int w, int h, int row, int first, int count, SDL_Color color, std::uint32_t* out);
 
+// A one-colour rectangle (straight alpha 1..254) blended over `target` inside `clip`, exactly as
+// SDL's blended rectangle fill: the colour premultiplied, each channel c * a / 255 + d * (255 - a)
+// / 255 with both divisions truncated; targets without alpha get a zero top byte, as SDL writes.
+void BlendFill(SDL_Surface* target, const SDL_Rect& rect, SDL_Color color, const SDL_Rect& clip);
+void BlendFillRowPortable(std::uint32_t* dst, int count, SDL_Color color, bool swapRedBlue, bool keepAlpha);
+void BlendFillRowAvx2(std::uint32_t* dst, int count, SDL_Color color, bool swapRedBlue, bool keepAlpha);
+
 // The per-row kernels, for tests: `count` source pixels over `dst`; `swapRedBlue` for a target
 // in B, G, R order. The vector one runs only where the processor has AVX2.
 void BlendRowPortable(const std::uint32_t* src, std::uint32_t* dst, int count, bool swapRedBlue);

@@ -119,6 +119,36 @@ TEST(SpriteBlend, LeavesTheSameBytesAsSdlsBlendedCopy) {
         }
 }
 
+TEST(SpriteBlend, FillsRectanglesWithTheSameBytesAsSdl) {
+    constexpr int kTw = 45, kTh = 20;
+    std::vector<std::uint32_t> background(static_cast<size_t>(kTw) * kTh);
+    Bytes b;
+    for (auto& p : background) p = b.Next();
+    const SDL_Rect rect{-3, 2, 40, 30}, clip{1, 0, 43, 15};
+    for (Uint32 format :
+         {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_BGRA32, SDL_PIXELFORMAT_XBGR8888, SDL_PIXELFORMAT_XRGB8888})
+        for (SDL_Color c : {SDL_Color{255, 45, 85, 1}, SDL_Color{255, 45, 85, 56},
+                            SDL_Color{10, 200, 255, 128}, SDL_Color{255, 255, 255, 254}}) {
+            SCOPED_TRACE(std::string(SDL_GetPixelFormatName(format)) + " alpha " + std::to_string(c.a));
+            SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kTw, kTh, 32, format);
+            SDL_Surface* byUs = SDL_CreateRGBSurfaceWithFormat(0, kTw, kTh, 32, format);
+            std::memcpy(bySdl->pixels, background.data(), background.size() * 4);
+            std::memcpy(byUs->pixels, background.data(), background.size() * 4);
+            SDL_Renderer* r = SDL_CreateSoftwareRenderer(bySdl);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderSetClipRect(r, &clip);
+            SDL_RenderFillRect(r, &rect);
+            SDL_RenderFlush(r);
+            ASSERT_TRUE(CanBlendInto(byUs));
+            BlendFill(byUs, rect, c, clip);
+            EXPECT_EQ(std::memcmp(bySdl->pixels, byUs->pixels, background.size() * 4), 0);
+            SDL_DestroyRenderer(r);
+            SDL_FreeSurface(bySdl);
+            SDL_FreeSurface(byUs);
+        }
+}
+
 TEST(SpriteBlend, VectorAndPortableKernelsAgreeOnEveryLengthAndAlpha) {
     if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
     Bytes b;
@@ -139,6 +169,13 @@ TEST(SpriteBlend, VectorAndPortableKernelsAgreeOnEveryLengthAndAlpha) {
             BlendRowPortable(src.data(), a.data(), count, swap);
             BlendRowAvx2(src.data(), v.data(), count, swap);
             EXPECT_EQ(a, v) << "count " << count << (swap ? ", swapped" : "");  // the pixel past the end too
+            for (bool keepAlpha : {false, true}) {
+                const SDL_Color c{static_cast<Uint8>(b.Next()), static_cast<Uint8>(b.Next()),
+                                  static_cast<Uint8>(b.Next()), static_cast<Uint8>(1 + b.Next() % 254)};
+                BlendFillRowPortable(a.data(), count, c, swap, keepAlpha);
+                BlendFillRowAvx2(v.data(), count, c, swap, keepAlpha);
+                EXPECT_EQ(a, v) << "fill, count " << count;
+            }
         }
 }
 
