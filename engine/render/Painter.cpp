@@ -271,6 +271,24 @@ void Painter::FillDisc(Vec2 center, float radius, Color fill, float outline, Col
 
 void Painter::FillPolygon(std::span<const Vec2> points, Color c) {
     if (Invisible(c)) return;
+    // An upright rectangle reaching past every edge of the output (a full-screen flash) has its
+    // soft rim off the output, so what shows is one colour over the whole output. The software
+    // renderer would blend it as triangles through a scratch surface as large as the screen.
+    if (impl_->software && points.size() == 4) {
+        const float w = static_cast<float>(Width()), h = static_cast<float>(Height());
+        bool upright = true;
+        float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+        for (size_t i = 0; i < 4; ++i) {
+            const Vec2 a = points[i], b = points[(i + 1) % 4];
+            upright = upright && (a.x == b.x || a.y == b.y);
+            x0 = std::min(x0, a.x), y0 = std::min(y0, a.y), x1 = std::max(x1, a.x), y1 = std::max(y1, a.y);
+        }
+        if (upright && x0 <= -1 && y0 <= -1 && x1 >= w + 1 && y1 >= h + 1 &&
+            x1 - x0 + y1 - y0 < kMaxCoordinate) {
+            FillRect({0, 0, w, h}, c);
+            return;
+        }
+    }
     impl_->mesh.AddFill(points, render::ToSdl(c));
     impl_->Submit();
 }

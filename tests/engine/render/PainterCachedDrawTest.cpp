@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PainterFixture.h"
@@ -109,6 +110,28 @@ TEST_F(PainterTest, GlowingDiscsStayCentredAndKeepTheirWholeGlow) {
     }
     ExpectNear(At(100, 80 + 23), {0, 0, 0, 255}, 0);
     ExpectNear(At(100 + 23, 80), {0, 0, 0, 255}, 0);
+}
+
+TEST_F(PainterTest, ARectangleOverTheWholePictureTintsEveryPixelEvenly) {
+    // A hit flash: larger than the picture on every side, so no soft edge shows anywhere.
+    const Color flash{1, 0.18f, 0.33f, 0.22f};
+    const Vec2 beyond[] = {{-40, -30}, {kW + 40, -30}, {kW + 40, kH + 30}, {-40, kH + 30}};
+    painter_->Clear(kGrey);
+    painter_->FillPolygon(beyond, flash);
+    const Rgba centre = At(kW / 2, kH / 2);
+    for (auto [x, y] :
+         {std::pair{0, 0}, std::pair{kW - 1, 0}, std::pair{0, kH - 1}, std::pair{kW - 1, kH - 1}})
+        ExpectNear(At(x, y), centre, 0);
+    // Grey under a fifth of red: the red channel rises, green and blue fall.
+    EXPECT_NEAR(centre[0], 0.3 * 255 * 0.78 + 255 * 0.22, 2);
+    EXPECT_NEAR(centre[2], 0.5 * 255 * 0.78 + 0.33 * 255 * 0.22, 2);
+
+    // One that ends inside the picture keeps its soft edge there.
+    const Vec2 inside[] = {{-40, -30}, {100.5f, -30}, {100.5f, kH + 30}, {-40, kH + 30}};
+    painter_->Clear(kGrey);
+    painter_->FillPolygon(inside, flash);
+    ExpectNear(At(10, 10), centre, 1);
+    EXPECT_EQ(At(150, 10), (Rgba{77, 102, 128, 255}));
 }
 
 // Discs and baked glows blended by the painter itself into its surface must leave what SDL's own
