@@ -121,6 +121,15 @@ __attribute__((target("avx2"))) inline __m256i FillWords(__m256i d16, __m256i in
 }
 }  // namespace
 
+// Eight source pixels over eight target pixels.
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i s, __m256i d, __m256i clear, __m256i full) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = BlendWords(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    const __m256i hi = BlendWords(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    const __m256i r = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), d, clear);
+    return _mm256_blendv_epi8(r, s, full);
+}
+
 __attribute__((target("avx2"))) void BlendRowAvx2(const std::uint32_t* src, std::uint32_t* dst, int count,
                                                   bool swapRedBlue) {
     const __m256i zero = _mm256_setzero_si256();
@@ -140,16 +149,21 @@ __attribute__((target("avx2"))) void BlendRowAvx2(const std::uint32_t* src, std:
             _mm256_storeu_si256(out, s);
             continue;
         }
-        const __m256i d = _mm256_loadu_si256(out);
-        const __m256i lo = BlendWords(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-        const __m256i hi = BlendWords(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-        __m256i r = _mm256_packus_epi16(lo, hi);
-        r = _mm256_blendv_epi8(r, d, clear);
-        r = _mm256_blendv_epi8(r, s, full);
-        _mm256_storeu_si256(out, r);
+        _mm256_storeu_si256(out, Blend8(s, _mm256_loadu_si256(out), clear, full));
     }
-    BlendRowPortable(src + i, dst + i, count - i, swapRedBlue);
+    if (i == count) return;
+    // The last one to seven pixels, read and written through a mask (a small sprite's row often
+    // ends so): lanes past the end read as clear and are not written.
+    const __m256i tail =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), tail);
+    const __m256i a = _mm256_srli_epi32(s, 24);
+    if (swapRedBlue) s = _mm256_shuffle_epi8(s, swap);
+    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), tail);
+    const __m256i r = Blend8(s, d, _mm256_cmpeq_epi32(a, zero), _mm256_cmpeq_epi32(a, opaque));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), tail, r);
 }
+
 __attribute__((target("avx2"))) void GlowRowAvx2(int w, int h, int row, int first, int count, SDL_Color color,
                                                  std::uint32_t* out) {
     const float hw = static_cast<float>(w) * 0.5f, hh = static_cast<float>(h) * 0.5f;
