@@ -337,10 +337,10 @@ void Painter::FillRadialGlow(Vec2 center, float radius, Color inner) {
     const SDL_FRect dst = impl_->ToSdlRect({center.x - radius, center.y - radius, radius * 2, radius * 2});
     if (impl_->software) {
         // Large glows on whole pixels, unscaled: computed straight into the surface where the
-        // painter may write it, else a picture already at size and colour.
+        // painter may write it (at any size: only the pixels on the output cost), else a picture
+        // already at size and colour.
         const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
-        if (std::max(w, h) >= render::GlowSprites::kMinSide &&
-            std::max(w, h) <= render::GlowSprites::kMaxSide && impl_->direct) {
+        if (std::max(w, h) >= render::GlowSprites::kMinSide && impl_->direct) {
             SDL_RenderFlush(impl_->renderer);
             if (!SDL_MUSTLOCK(impl_->direct) || SDL_LockSurface(impl_->direct) == 0) {
                 render::BlendGlow(impl_->direct, static_cast<int>(dst.x), static_cast<int>(dst.y), w, h, s,
