@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -182,6 +183,13 @@ void StageFrame(benchmark::State& state, int width, int height, bool draw, int e
         slowest = std::max(
             slowest,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    // The timed frames' last picture, for comparing looks between builds (same seed, same frame).
+    if (const char* dir = std::getenv("RAVLUNE_BENCH_PICTURES"); dir && draw) {
+        engine::Engine::RequestScreenshot(std::string(dir) + "/second-timeline-" + std::to_string(width) +
+                                          "-" + std::to_string(extra) + ".png");
+        engine::Engine::Headless()->RequestPicture();
+        engine::Engine::RunFrame();
     }
     state.counters["slowestMs"] = slowest;
     state.counters["secondTimelineHazards"] = timeline;

@@ -73,12 +73,6 @@ void ShapeRenderer::Draw(DrawContext& ctx) {
     float hw = std::fabs(size.x * scale.x) * 0.5f * ppu;
     float hh = std::fabs(size.y * scale.y) * 0.5f * ppu;
     if (hw < 0.05f && hh < 0.05f) return;
-    float rot = -t.rotation() * math::Deg2Rad;  // pixels have y down
-    float cs = std::cos(rot), sn = std::sin(rot);
-    auto place = [&](std::vector<Vec2>& pts) {
-        for (auto& p : pts) p = {centre.x + p.x * cs - p.y * sn, centre.y + p.x * sn + p.y * cs};
-    };
-    Color fill = Fade(color, ctx.alpha);
     if (shape == ShapeKind::Circle && std::fabs(hw - hh) < 0.01f) {
         // One picture per look: a field of bullets costs a blit each.
         const bool glows = glow > 0 && glowColor.a > 0;
@@ -86,6 +80,12 @@ void ShapeRenderer::Draw(DrawContext& ctx) {
                              glows ? hw + glow * ppu : 0, glowColor, ctx.alpha);
         return;
     }
+    float rot = -t.rotation() * math::Deg2Rad;  // pixels have y down
+    float cs = std::cos(rot), sn = std::sin(rot);
+    auto place = [&](std::vector<Vec2>& pts) {
+        for (auto& p : pts) p = {centre.x + p.x * cs - p.y * sn, centre.y + p.x * sn + p.y * cs};
+    };
+    Color fill = Fade(color, ctx.alpha);
     if (glow > 0 && glowColor.a > 0)
         ctx.painter.FillRadialGlow(centre, std::max(hw, hh) + glow * ppu, Fade(glowColor, ctx.alpha));
     static thread_local std::vector<Vec2> pts;

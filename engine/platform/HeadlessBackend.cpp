@@ -33,6 +33,7 @@ HeadlessBackend::HeadlessBackend(const BackendOptions& options) : impl_(std::mak
     if (impl_->surface) impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
     if (impl_->renderer) {
         impl_->painter = std::make_unique<Painter>(impl_->renderer, options.fontPath);
+        impl_->painter->SetTargetSurface(impl_->surface);
     } else {
         log::Error(std::string("[Headless] cannot create the picture surface: ") + SDL_GetError());
     }

@@ -10,14 +10,18 @@ namespace {
 
 constexpr std::size_t kMaxSprites = 512;  // sizes and colours seen; beyond that start again
 
+// Looked up once per bullet per frame, so rounding is done by adding a half and truncating (the
+// values are never negative here), not by a library call.
 std::uint32_t Pack(Color c) {
-    auto b = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto b = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
     return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
 }
 
 // Sizes to a quarter pixel, colours to 8 bits: what a picture can show.
 std::uint64_t Key(const DiscLook& l) {
-    auto q = [](float v) { return static_cast<std::uint64_t>(std::lround(std::max(0.0f, v) * 4)) & 0x3ff; };
+    auto q = [](float v) {
+        return static_cast<std::uint64_t>(std::min(std::max(0.0f, v), 1.0e4f) * 4 + 0.5f) & 0x3ff;
+    };
     std::uint64_t k = q(l.radius) | q(l.outline) << 10 | q(l.glowRadius) << 20;
     std::uint64_t colours = Pack(l.fill);
     colours = colours * 0x9e3779b97f4a7c15ull ^ Pack(l.outlineColor);
@@ -40,19 +44,17 @@ void Over(float* under, Color top, float a) {
 }  // namespace
 
 void DiscSprites::Clear() {
-    for (auto& [key, sprite] : sprites_) SDL_DestroyTexture(sprite.first);
+    for (auto& [key, sprite] : sprites_) SDL_DestroyTexture(sprite.texture);
     sprites_.clear();
 }
 
-SDL_Texture* DiscSprites::Get(const DiscLook& l, int& side) {
+const DiscSprite* DiscSprites::Get(const DiscLook& l) {
     const float reach = std::max({l.radius + l.outline * 0.5f, l.glowRadius, 0.0f}) + 1;
-    side = 2 * static_cast<int>(std::ceil(reach)) + 1;
-    if (!(l.radius > 0) || side > kMaxSide) return nullptr;
+    if (!(l.radius > 0) || !(reach < static_cast<float>(kMaxSide))) return nullptr;
+    int side = 2 * static_cast<int>(std::ceil(reach)) + 1;
+    if (side > kMaxSide) return nullptr;
     const std::uint64_t key = Key(l);
-    if (auto it = sprites_.find(key); it != sprites_.end()) {
-        side = it->second.second;
-        return it->second.first;
-    }
+    if (auto it = sprites_.find(key); it != sprites_.end()) return &it->second;
     if (sprites_.size() >= kMaxSprites) Clear();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
@@ -101,12 +103,18 @@ SDL_Texture* DiscSprites::Get(const DiscLook& l, int& side) {
         s = c;
         side = cropped;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    DiscSprite sprite;
+    sprite.side = side;
+    sprite.pixels.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    for (int y = 0; y < side; ++y)
+        std::memcpy(sprite.pixels.data() + static_cast<std::ptrdiff_t>(y) * side,
+                    static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<std::size_t>(side) * 4);
+    sprite.texture = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    sprites_[key] = {t, side};
-    return t;
+    if (!sprite.texture) return nullptr;
+    SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
+    return &(sprites_[key] = std::move(sprite));
 }
 
 }  // namespace engine::render

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -20,6 +21,14 @@ struct DiscLook {
     Color glowColor;       // at the centre, falling as (1 - d)^2 to nothing at glowRadius
 };
 
+// One look's picture: as a texture for SDL, and as RGBA8 rows (straight alpha) for the painter's
+// own blend into the software renderer's surface.
+struct DiscSprite {
+    SDL_Texture* texture = nullptr;
+    int side = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 class DiscSprites {
 public:
     // Pictures larger than this on a side are not worth keeping: the mesh draws them.
@@ -31,14 +40,14 @@ public:
     DiscSprites& operator=(const DiscSprites&) = delete;
 
     // The picture of the look (its side is odd, the disc centred on its middle pixel), or nullptr
-    // when it would be too large or cannot be made. `side` receives its size in pixels.
-    SDL_Texture* Get(const DiscLook& look, int& side);
+    // when it would be too large or cannot be made.
+    const DiscSprite* Get(const DiscLook& look);
     // Drops every picture (the device lost them, or too many sizes were asked for).
     void Clear();
 
 private:
     SDL_Renderer* renderer_;
-    std::unordered_map<std::uint64_t, std::pair<SDL_Texture*, int>> sprites_;
+    std::unordered_map<std::uint64_t, DiscSprite> sprites_;
 };
 
 }  // namespace engine::render

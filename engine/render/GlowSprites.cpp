@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SpriteBlend.h"
+
 namespace engine::render {
 
 void GlowSprites::Clear() {
@@ -23,19 +25,10 @@ SDL_Texture* GlowSprites::Get(int w, int h, SDL_Color color) {
         }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return nullptr;
-    const float hw = static_cast<float>(w) * 0.5f, hh = static_cast<float>(h) * 0.5f;
-    for (int y = 0; y < h; ++y) {
-        auto* row = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
-        const float dy = (static_cast<float>(y) + 0.5f) / hh - 1.0f;
-        for (int x = 0; x < w; ++x) {
-            const float dx = (static_cast<float>(x) + 0.5f) / hw - 1.0f;
-            const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
-            row[x * 4 + 0] = color.r;
-            row[x * 4 + 1] = color.g;
-            row[x * 4 + 2] = color.b;
-            row[x * 4 + 3] = static_cast<std::uint8_t>(std::lround(static_cast<float>(color.a) * t * t));
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        GlowRow(w, h, y, 0, w, color,
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                 y * surface->pitch));
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!texture) return nullptr;

@@ -11,6 +11,7 @@
 #include "GlowSprites.h"
 #include "GlowTexture.h"
 #include "MeshBuilder.h"
+#include "SpriteBlend.h"
 #include "TextCache.h"
 #include "TextureStore.h"
 #include "engine/core/Log.h"
@@ -55,6 +56,17 @@ struct Painter::Impl {
 
     // Opaque rectangles skip the per-pixel blend, which the software renderer does even at full alpha.
     void FillSoftwareRect(const SDL_FRect& r, SDL_Color c) {
+        if (c.a < 255 && direct) {  // the painter's own blend: SDL's reads and writes each pixel by format
+            SDL_RenderFlush(renderer);
+            if (!SDL_MUSTLOCK(direct) || SDL_LockSurface(direct) == 0) {
+                // Whole pixels already; SDL truncates the same way.
+                const SDL_Rect at{static_cast<int>(r.x), static_cast<int>(r.y),
+                                  std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)};
+                render::BlendFill(direct, at, c, Limit());
+                if (SDL_MUSTLOCK(direct)) SDL_UnlockSurface(direct);
+                return;
+            }
+        }
         if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer, &r);
@@ -85,6 +97,44 @@ struct Painter::Impl {
         if (glow) SDL_DestroyTexture(glow);
     }
 
+    // Whether pictures can be blended straight into the software renderer's surface this frame:
+    // only while SDL draws into it one to one (no render target, no scale, no viewport offset).
+    // Checked when a frame starts (Clear), as a window's surface is replaced when it resizes.
+    void RefreshDirectTarget() {
+        direct = nullptr;
+        if (!software) return;
+        SDL_Surface* target = surface;
+        if (!target) {
+            if (SDL_Window* window = SDL_RenderGetWindow(renderer)) target = SDL_GetWindowSurface(window);
+        }
+        if (!target || !render::CanBlendInto(target) || SDL_GetRenderTarget(renderer) != nullptr) return;
+        float sx = 0, sy = 0;
+        SDL_RenderGetScale(renderer, &sx, &sy);
+        SDL_Rect view{};
+        SDL_RenderGetViewport(renderer, &view);
+        if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0 || view.w != target->w || view.h != target->h)
+            return;
+        direct = target;
+    }
+
+    // Where drawing may land in the surface: the clip within it.
+    SDL_Rect Limit() const {
+        SDL_Rect limit{0, 0, direct->w, direct->h};
+        if (clipped && !SDL_IntersectRect(&clip, &limit, &limit)) return {0, 0, 0, 0};
+        return limit;
+    }
+
+    // Blends an RGBA8 picture with its top-left at (x, y) into the surface; false when that
+    // cannot be done here and SDL has to draw it.
+    bool BlendDirect(const std::uint32_t* pixels, int w, int h, int x, int y) {
+        if (!direct) return false;
+        SDL_RenderFlush(renderer);  // what SDL still has queued lies under this picture
+        if (SDL_MUSTLOCK(direct) && SDL_LockSurface(direct) != 0) return false;
+        render::BlendSprite({pixels, w, h}, direct, x, y, Limit());
+        if (SDL_MUSTLOCK(direct)) SDL_UnlockSurface(direct);
+        return true;
+    }
+
     // Made when first needed; a failure is reported once.
     SDL_Texture* GlowTexture() {
         if (glow || glowFailed) return glow;
@@ -104,8 +154,12 @@ struct Painter::Impl {
     render::MeshBuilder mesh;
     render::DiscSprites discs;
     render::GlowSprites glows;
-    bool hideAll = false;   // an empty clip rectangle
-    bool software = false;  // SDL's software renderer, which works in whole pixels
+    bool hideAll = false;            // an empty clip rectangle
+    bool software = false;           // SDL's software renderer, which works in whole pixels
+    SDL_Surface* surface = nullptr;  // what the software renderer draws into, when told
+    SDL_Surface* direct = nullptr;   // the same, while pictures may be blended into it
+    bool clipped = false;            // `clip` limits drawing
+    SDL_Rect clip{};
 };
 
 Painter::Painter(SDL_Renderer* renderer, std::string fontPath)
@@ -120,10 +174,16 @@ Painter::Painter(SDL_Renderer* renderer, std::string fontPath)
         impl_->software = true;
         impl_->mesh.SetSnapToPixels(true);
         impl_->mesh.SetSplitOpaque(true);
+        impl_->RefreshDirectTarget();
     }
 }
 
 Painter::~Painter() = default;
+
+void Painter::SetTargetSurface(SDL_Surface* surface) {
+    impl_->surface = surface;
+    impl_->RefreshDirectTarget();
+}
 
 int Painter::Width() const {
     int w = 0, h = 0;
@@ -138,6 +198,7 @@ int Painter::Height() const {
 }
 
 void Painter::Clear(Color c) {
+    impl_->RefreshDirectTarget();
     const SDL_Color s = render::ToSdl(c);
     SDL_SetRenderDrawColor(impl_->renderer, s.r, s.g, s.b, s.a);
     SDL_RenderClear(impl_->renderer);
@@ -185,9 +246,9 @@ void Painter::FillDisc(Vec2 center, float radius, Color fill, float outline, Col
     if (impl_->hideAll || !std::isfinite(center.x) || !std::isfinite(center.y) ||
         std::fabs(center.x) > kMaxCoordinate || std::fabs(center.y) > kMaxCoordinate)
         return;
-    int side = 0;
-    SDL_Texture* t = impl_->discs.Get({radius, fill, outline, outlineColor, glowRadius, glowColor}, side);
-    if (!t) {  // too large to keep as a picture
+    const render::DiscSprite* sprite =
+        impl_->discs.Get({radius, fill, outline, outlineColor, glowRadius, glowColor});
+    if (!sprite) {  // too large to keep as a picture
         auto fade = [opacity](Color c) {
             c.a *= opacity;
             return c;
@@ -199,16 +260,35 @@ void Painter::FillDisc(Vec2 center, float radius, Color fill, float outline, Col
     }
     const auto alpha = static_cast<Uint8>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255));
     if (alpha == 0) return;
-    SDL_SetTextureAlphaMod(t, alpha);
     // Unscaled, on whole pixels: the blit the software renderer does fastest.
-    const int half = side / 2;
+    const int side = sprite->side, half = side / 2;
     const SDL_Rect dst{static_cast<int>(std::lround(center.x)) - half,
                        static_cast<int>(std::lround(center.y)) - half, side, side};
-    SDL_RenderCopy(impl_->renderer, t, nullptr, &dst);
+    if (alpha == 255 && impl_->BlendDirect(sprite->pixels.data(), side, side, dst.x, dst.y)) return;
+    SDL_SetTextureAlphaMod(sprite->texture, alpha);
+    SDL_RenderCopy(impl_->renderer, sprite->texture, nullptr, &dst);
 }
 
 void Painter::FillPolygon(std::span<const Vec2> points, Color c) {
     if (Invisible(c)) return;
+    // An upright rectangle reaching past every edge of the output (a full-screen flash) has its
+    // soft rim off the output, so what shows is one colour over the whole output. The software
+    // renderer would blend it as triangles through a scratch surface as large as the screen.
+    if (impl_->software && points.size() == 4) {
+        const float w = static_cast<float>(Width()), h = static_cast<float>(Height());
+        bool upright = true;
+        float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+        for (size_t i = 0; i < 4; ++i) {
+            const Vec2 a = points[i], b = points[(i + 1) % 4];
+            upright = upright && (a.x == b.x || a.y == b.y);
+            x0 = std::min(x0, a.x), y0 = std::min(y0, a.y), x1 = std::max(x1, a.x), y1 = std::max(y1, a.y);
+        }
+        if (upright && x0 <= -1 && y0 <= -1 && x1 >= w + 1 && y1 >= h + 1 &&
+            x1 - x0 + y1 - y0 < kMaxCoordinate) {
+            FillRect({0, 0, w, h}, c);
+            return;
+        }
+    }
     impl_->mesh.AddFill(points, render::ToSdl(c));
     impl_->Submit();
 }
@@ -256,10 +336,21 @@ void Painter::FillRadialGlow(Vec2 center, float radius, Color inner) {
     if (s.a == 0) return;
     const SDL_FRect dst = impl_->ToSdlRect({center.x - radius, center.y - radius, radius * 2, radius * 2});
     if (impl_->software) {
-        // Large glows on whole pixels: a picture already at size and colour, blitted unscaled.
-        if (SDL_Texture* baked = impl_->glows.Get(static_cast<int>(dst.w), static_cast<int>(dst.h), s)) {
-            const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-                              static_cast<int>(dst.h)};
+        // Large glows on whole pixels, unscaled: computed straight into the surface where the
+        // painter may write it (at any size: only the pixels on the output cost), else a picture
+        // already at size and colour.
+        const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+        if (std::max(w, h) >= render::GlowSprites::kMinSide && impl_->direct) {
+            SDL_RenderFlush(impl_->renderer);
+            if (!SDL_MUSTLOCK(impl_->direct) || SDL_LockSurface(impl_->direct) == 0) {
+                render::BlendGlow(impl_->direct, static_cast<int>(dst.x), static_cast<int>(dst.y), w, h, s,
+                                  impl_->Limit());
+                if (SDL_MUSTLOCK(impl_->direct)) SDL_UnlockSurface(impl_->direct);
+                return;
+            }
+        }
+        if (SDL_Texture* baked = impl_->glows.Get(w, h, s)) {
+            const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h};
             SDL_RenderCopy(impl_->renderer, baked, nullptr, &at);
             return;
         }
@@ -342,6 +433,7 @@ void Painter::DrawTexture(TextureId id, RectF dst, float rotationDegrees, Color 
 
 void Painter::SetClip(std::optional<RectF> clip) {
     impl_->hideAll = false;
+    impl_->clipped = false;
     if (!clip) {
         SDL_RenderSetClipRect(impl_->renderer, nullptr);
         return;
@@ -349,7 +441,11 @@ void Painter::SetClip(std::optional<RectF> clip) {
     const SDL_Rect r = Finite(*clip) ? Covering(*clip) : SDL_Rect{0, 0, 0, 0};
     // SDL reads an empty rectangle as "no clipping"; here it means nothing shows.
     impl_->hideAll = r.w <= 0 || r.h <= 0;
-    if (!impl_->hideAll) SDL_RenderSetClipRect(impl_->renderer, &r);
+    if (!impl_->hideAll) {
+        SDL_RenderSetClipRect(impl_->renderer, &r);
+        impl_->clipped = true;
+        impl_->clip = r;
+    }
 }
 
 void Painter::RecreateTextures() {

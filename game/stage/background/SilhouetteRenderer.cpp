@@ -1,5 +1,6 @@
 #include "stage/background/SilhouetteRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -71,13 +72,57 @@ void SilhouetteRenderer::Draw(engine::DrawContext& ctx) {
         return ctx.camera.WorldToPixel({o.x + local.x * s.x, o.y + local.y * s.y});
     };
     for (auto& p : sky) pts.push_back(px(p));
-    pts.push_back(px({width / 2, -depth}));
-    pts.push_back(px({-width / 2, -depth}));
     engine::Color fill = color.WithAlpha(color.a * ctx.alpha);
-    ctx.painter.FillPolygon(pts, fill);
+    FillBelowRidge(ctx.painter, pts, px({0, -depth}).y, fill);
     if (rimColor.a > 0) {
         float thick = std::max(1.0f, 0.03f * ctx.camera.PixelsPerUnit());
         engine::Color rim = rimColor.WithAlpha(rimColor.a * ctx.alpha * color.a);
         for (std::size_t i = 1; i < sky.size(); ++i) ctx.painter.DrawLine(pts[i - 1], pts[i], thick, rim);
     }
+}
+
+void SilhouetteRenderer::FillBelowRidge(engine::Painter& painter, const std::vector<engine::Vec2>& ridge,
+                                        float bottom, engine::Color fill) {
+    // One column of triangles per ridge segment, down to the bottom, under a band a pixel high
+    // that fades to nothing across the ridge (the painter's soft edge). Filled as one polygon the
+    // range was cut into long slivers, each of which the software renderer scans over its whole
+    // bounding box; the columns cover the same pixels with boxes hardly larger than themselves.
+    // The sides and the bottom lie beyond the screen, so only the ridge is softened.
+    const std::size_t n = ridge.size();
+    if (n < 2 || fill.a <= 0) return;
+    auto normal = [](engine::Vec2 a, engine::Vec2 b) {  // upwards on screen (y down)
+        const engine::Vec2 d = b - a;
+        const float len = d.Length();
+        return len > 0 ? engine::Vec2{d.y, -d.x} * (1 / len) : engine::Vec2{0, -1};
+    };
+    edge_.resize(n);
+    inner_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const engine::Vec2 n1 = normal(ridge[i > 0 ? i - 1 : i], ridge[i > 0 ? i : i + 1]);
+        const engine::Vec2 n2 = normal(ridge[i + 1 < n ? i : i - 1], ridge[i + 1 < n ? i + 1 : i]);
+        engine::Vec2 m = n1 + n2;
+        const float mLen = m.Length();
+        m = mLen > 1e-6f ? m * (1 / mLen) : n1;
+        const float cosHalf = std::max(engine::Vec2::Dot(m, n1), 0.25f);  // a miter at most 4x the offset
+        const engine::Vec2 offset = m * (0.5f / cosHalf);
+        edge_[i] = ridge[i] + offset;
+        inner_[i] = ridge[i] - offset;
+    }
+    const engine::Color clear = fill.WithAlpha(0);
+    vertices_.clear();
+    colors_.clear();
+    auto triangle = [&](engine::Vec2 a, engine::Color ca, engine::Vec2 b, engine::Color cb, engine::Vec2 c,
+                        engine::Color cc) {
+        vertices_.insert(vertices_.end(), {a, b, c});
+        colors_.insert(colors_.end(), {ca, cb, cc});
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const engine::Vec2 a = inner_[i], b = inner_[i + 1];
+        const engine::Vec2 a0{a.x, bottom}, b0{b.x, bottom};
+        triangle(a, fill, b, fill, b0, fill);
+        triangle(a, fill, b0, fill, a0, fill);
+        triangle(edge_[i], clear, edge_[i + 1], clear, b, fill);
+        triangle(edge_[i], clear, b, fill, a, fill);
+    }
+    painter.FillTriangles(vertices_, colors_);
 }

@@ -23,6 +23,12 @@ public:
     const std::vector<engine::Vec2>& Skyline();
 
 private:
+    void FillBelowRidge(engine::Painter& painter, const std::vector<engine::Vec2>& ridge, float bottom,
+                        engine::Color fill);
+
     std::vector<engine::Vec2> skyline_;
+    // Kept between frames so drawing allocates nothing.
+    std::vector<engine::Vec2> edge_, inner_, vertices_;
+    std::vector<engine::Color> colors_;
     int builtSeed_ = -1;
 };

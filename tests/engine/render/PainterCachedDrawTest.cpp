@@ -1,7 +1,10 @@
 // The software renderer's shortcuts (skipped invisible draws, glows baked at size, trimmed disc
 // pictures) must draw what the plain paths draw.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PainterFixture.h"
@@ -107,6 +110,64 @@ TEST_F(PainterTest, GlowingDiscsStayCentredAndKeepTheirWholeGlow) {
     }
     ExpectNear(At(100, 80 + 23), {0, 0, 0, 255}, 0);
     ExpectNear(At(100 + 23, 80), {0, 0, 0, 255}, 0);
+}
+
+TEST_F(PainterTest, ARectangleOverTheWholePictureTintsEveryPixelEvenly) {
+    // A hit flash: larger than the picture on every side, so no soft edge shows anywhere.
+    const Color flash{1, 0.18f, 0.33f, 0.22f};
+    const Vec2 beyond[] = {{-40, -30}, {kW + 40, -30}, {kW + 40, kH + 30}, {-40, kH + 30}};
+    painter_->Clear(kGrey);
+    painter_->FillPolygon(beyond, flash);
+    const Rgba centre = At(kW / 2, kH / 2);
+    for (auto [x, y] :
+         {std::pair{0, 0}, std::pair{kW - 1, 0}, std::pair{0, kH - 1}, std::pair{kW - 1, kH - 1}})
+        ExpectNear(At(x, y), centre, 0);
+    // Grey under a fifth of red: the red channel rises, green and blue fall.
+    EXPECT_NEAR(centre[0], 0.3 * 255 * 0.78 + 255 * 0.22, 2);
+    EXPECT_NEAR(centre[2], 0.5 * 255 * 0.78 + 0.33 * 255 * 0.22, 2);
+
+    // One that ends inside the picture keeps its soft edge there.
+    const Vec2 inside[] = {{-40, -30}, {100.5f, -30}, {100.5f, kH + 30}, {-40, kH + 30}};
+    painter_->Clear(kGrey);
+    painter_->FillPolygon(inside, flash);
+    ExpectNear(At(10, 10), centre, 1);
+    EXPECT_EQ(At(150, 10), (Rgba{77, 102, 128, 255}));
+}
+
+// Discs and baked glows blended by the painter itself into its surface must leave what SDL's own
+// copy leaves, clipped the same, over a picture with translucent drawing already in it.
+TEST(PainterDirectBlend, DrawsTheSameBytesAsSdlsCopy) {
+    auto draw = [](bool toldSurface) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 90, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        std::vector<std::uint8_t> out(120 * 90 * 4);
+        {
+            Painter p(renderer, BundledFont());
+            if (toldSurface) p.SetTargetSurface(surface);
+            p.Clear(Color{0.1f, 0.2f, 0.3f, 1});
+            p.FillRect({0, 0, 60, 90}, Color{1, 0.5f, 0, 0.4f});  // queued or not, it lies underneath
+            const Color gold{1, 0.82f, 0.4f, 1}, halo{1, 0.82f, 0.4f, 0.33f};
+            for (int i = 0; i < 40; ++i) {
+                const Vec2 at{static_cast<float>(i * 37 % 140) - 10, static_cast<float>(i * 23 % 110) - 10};
+                p.FillDisc(at, 4 + static_cast<float>(i % 5), gold, 1.5f, Color::White(), 12, halo,
+                           i % 7 == 0 ? 0.5f : 1);
+            }
+            p.FillRadialGlow({80, 40}, 45, Color{0.5f, 0.4f, 1, 0.25f});
+            p.SetClip(RectF{20, 15, 50, 40});
+            p.FillDisc({25, 20}, 8, gold, 2, Color::White(), 16, halo);
+            p.FillRadialGlow({60, 50}, 40, Color{1, 1, 1, 0.5f});
+            p.SetClip(std::nullopt);
+            EXPECT_TRUE(p.ReadPixels(out));
+        }
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        return out;
+    };
+    const auto bySdl = draw(false), byPainter = draw(true);
+    ASSERT_EQ(bySdl.size(), byPainter.size());
+    int differing = 0;
+    for (size_t i = 0; i < bySdl.size(); ++i) differing += bySdl[i] != byPainter[i];
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ protected:
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         ASSERT_NE(renderer_, nullptr);
         painter_ = std::make_unique<Painter>(renderer_, BundledFont());
+        painter_->SetTargetSurface(surface_);  // as the headless back end does
         painter_->Clear(Color::Black());
     }
     void TearDown() override {

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -37,6 +38,11 @@ public:
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
+
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer draws into (a window's
+    // software renderer is found by itself). Small pictures (discs, baked glows) are then blended
+    // straight into it, the same bytes SDL's copy leaves, at a fraction of its cost per draw.
+    void SetTargetSurface(SDL_Surface* surface);
 
     int Width() const;  // output size in pixels
     int Height() const;
