@@ -446,6 +446,12 @@ int main(int argc, char** argv) {
                 s.shortGeometric = v != 0;
             else if (key == "shortlow")
                 s.shortLowHz = v;
+            else if (key == "floor")
+                s.floorFactor = v;
+            else if (key == "floordecay")
+                s.floorDecay = v;
+            else if (key == "shortfloor")
+                s.shortFloorFactor = v;
             else if (key == "threads")
                 s.threads = static_cast<int>(v);
             else if (key == "aubio")  // aubio=0: ours only, for quick tuning runs

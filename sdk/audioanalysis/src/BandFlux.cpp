@@ -47,6 +47,7 @@ struct BandFlux::Impl {
     std::vector<std::vector<float>> history;
     std::vector<float> reference;
     std::vector<float> bands, maxed, weights;
+    std::vector<float> meanRise;  // per-band floor: each band's recent mean rise
     float silencePower = 0.0f;
     std::size_t firstBin = 1, lastBin = 0;  // the bins the filters cover
     ~Impl() {
@@ -110,6 +111,7 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
     m.history.assign(static_cast<std::size_t>(settings.lag + settings.referenceFrames - 1),
                      std::vector<float>(m.filters.size(), 0.0f));
     m.reference.resize(m.filters.size());
+    m.meanRise.assign(m.filters.size(), 0.0f);
     // The Hann window's mean square is 3/8: compare the windowed power with the gate on that basis.
     m.silencePower = static_cast<float>(std::pow(10.0, settings.silenceDb / 10.0) * 0.375 * n);
     valid_ = true;
@@ -177,8 +179,18 @@ RAVLUNE_AVX2_CLONES void BandFlux::ProcessHop(std::vector<float>& out, std::vect
         m.maxed[static_cast<std::size_t>(b)] = v;
     }
     float flux = 0.0f;
-    for (std::size_t b = 0; b < m.bands.size(); ++b)
-        flux += m.weights[b] * std::max(0.0f, m.bands[b] - m.maxed[b]);
+    if (settings_.floorFactor > 0.0f) {
+        const float k = settings_.floorFactor, decay = settings_.floorDecay;
+        // The mean is updated after the band is measured, so an attack does not raise its own floor.
+        for (std::size_t b = 0; b < m.bands.size(); ++b) {
+            const float rise = std::max(0.0f, m.bands[b] - m.maxed[b]);
+            flux += m.weights[b] * std::max(0.0f, rise - k * m.meanRise[b]);
+            m.meanRise[b] = decay * m.meanRise[b] + (1.0f - decay) * rise;
+        }
+    } else {
+        for (std::size_t b = 0; b < m.bands.size(); ++b)
+            flux += m.weights[b] * std::max(0.0f, m.bands[b] - m.maxed[b]);
+    }
     std::rotate(m.history.begin(), m.history.begin() + 1, m.history.end());
     m.history.back() = m.bands;
     const bool silent = power < m.silencePower;

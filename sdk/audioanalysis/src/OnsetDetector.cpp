@@ -53,6 +53,8 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
         b.referenceFrames = settings.referenceFrames;
         b.tilt = settings.tilt;
         b.silenceDb = settings.silenceDb;
+        b.floorFactor = settings.floorFactor;
+        b.floorDecay = settings.floorDecay;
         flux_ = std::make_unique<BandFlux>(b, sampleRate);
         if (!flux_->Valid()) {
             error_ = "unusable analysis sizes";
@@ -64,6 +66,7 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
             b.tilt = settings.shortTilt;
             b.lowHz = settings.shortLowHz;
             b.referenceFrames = settings.shortReferenceFrames;
+            b.floorFactor = settings.shortFloorFactor;
             shortFlux_ = std::make_unique<BandFlux>(b, sampleRate);
             if (!shortFlux_->Valid() || settings.shortWindowSize > settings.windowSize) {
                 error_ = "unusable analysis sizes";

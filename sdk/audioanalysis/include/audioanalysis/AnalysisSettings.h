@@ -27,6 +27,10 @@ struct AnalysisSettings {
     int lag = 2;                   // frames back the spectrum is compared with
     int referenceFrames = 4;       // frames ending `lag` back whose maximum is compared with
     float tilt = 0.9f;             // weight of the high bands against the low ones (see BandFlux.h)
+    // Per-band floors (see BandFlux.h): a band's rise counts above this many times its own recent
+    // mean rise, the mean decaying by floorDecay a frame (both fluxes). Off for the long flux.
+    float floorFactor = 0.0f;
+    float floorDecay = 0.9f;
     // A second band flux over a shorter window and the high bands only, added with this weight
     // (0 = none): sharp in time where sixteenth hats follow each other within the long window.
     // Aligned so both windows share their middle. Geometric: weight * sqrt(long * short) is added,
@@ -38,6 +42,9 @@ struct AnalysisSettings {
     float shortTilt = 0.9f;
     float shortLowHz = 4000.0f;  // its lowest band
     int shortReferenceFrames = 1;
+    // Its per-band floor: a vibrato's shimmer and noise flicker in the high bands all the time, a
+    // hat's attack rises where the band was still.
+    float shortFloorFactor = 1.5f;
     bool shortGeometric = true;
     // A peak is the largest value from preMax before to postMax after it and is at least
     // meanFactor times the mean from preAverage before to postAverage after (seconds) plus

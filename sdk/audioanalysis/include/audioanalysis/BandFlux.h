@@ -27,6 +27,11 @@ struct BandFluxSettings {
     // Weight of the bands, rising linearly from 1 - tilt (lowest) to 1 + tilt (highest): the
     // high bands carry the attacks of hats and plucks, the low ones most of the noise of a pad.
     float tilt = 0.0f;
+    // Per-band floor (0 = none): a band's rise counts only above floorFactor times its own
+    // recent mean rise (an average decaying by floorDecay a frame), so bands where noise flickers
+    // all the time add less than bands that were still.
+    float floorFactor = 0.0f;
+    float floorDecay = 0.9f;
 };
 
 class BandFlux {
