@@ -12,6 +12,7 @@
 #include "GlowTexture.h"
 #include "MeshBuilder.h"
 #include "SpriteBlend.h"
+#include "StretchedPictures.h"
 #include "TextCache.h"
 #include "TextureStore.h"
 #include "engine/core/Log.h"
@@ -43,7 +44,7 @@ bool Invisible(Color c) { return render::ToSdl(c).a == 0; }
 
 struct Painter::Impl {
     Impl(SDL_Renderer* r, std::string fontPath)
-        : renderer(r), text(r, std::move(fontPath)), textures(r), discs(r), glows(r) {}
+        : renderer(r), text(r, std::move(fontPath)), textures(r), discs(r), glows(r), stretched(r) {}
 
     // The software renderer truncates a rectangle's corner and size separately; rounding both
     // edges first keeps its width and position to the nearest pixel.
@@ -154,6 +155,7 @@ struct Painter::Impl {
     render::MeshBuilder mesh;
     render::DiscSprites discs;
     render::GlowSprites glows;
+    render::StretchedPictures stretched;
     bool hideAll = false;            // an empty clip rectangle
     bool software = false;           // SDL's software renderer, which works in whole pixels
     SDL_Surface* surface = nullptr;  // what the software renderer draws into, when told
@@ -199,6 +201,7 @@ int Painter::Height() const {
 
 void Painter::Clear(Color c) {
     impl_->RefreshDirectTarget();
+    impl_->stretched.NextFrame();
     const SDL_Color s = render::ToSdl(c);
     SDL_SetRenderDrawColor(impl_->renderer, s.r, s.g, s.b, s.a);
     SDL_RenderClear(impl_->renderer);
@@ -411,7 +414,10 @@ void Painter::SetBoldFont(std::string path) { impl_->text.SetBoldFont(std::move(
 
 TextureId Painter::LoadTexture(const std::string& path) { return impl_->textures.Load(path); }
 
-void Painter::UnloadTexture(TextureId id) { impl_->textures.Unload(id); }
+void Painter::UnloadTexture(TextureId id) {
+    impl_->stretched.Clear();  // an id may be given again to another picture
+    impl_->textures.Unload(id);
+}
 
 Vec2 Painter::TextureSize(TextureId id) const {
     SDL_Texture* t = impl_->textures.Find(id);
@@ -428,6 +434,13 @@ void Painter::DrawTexture(TextureId id, RectF dst, float rotationDegrees, Color 
     SDL_SetTextureColorMod(t, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(t, s.a);
     const SDL_FRect d = impl_->ToSdlRect(dst);
+    // Whole pixels on the software renderer (ToSdlRect), drawn one to one while `direct` is set.
+    if (impl_->direct && !impl_->clipped && rotationDegrees == 0 && std::fabs(d.x) < 1e6f &&
+        std::fabs(d.y) < 1e6f && d.w < 1e5f && d.h < 1e5f) {
+        const SDL_Rect at{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
+                          static_cast<int>(d.h)};
+        if (impl_->stretched.Draw(id, t, at, s, {0, 0, impl_->direct->w, impl_->direct->h})) return;
+    }
     SDL_RenderCopyExF(impl_->renderer, t, nullptr, &d, rotationDegrees, nullptr, SDL_FLIP_NONE);
 }
 
@@ -455,6 +468,7 @@ void Painter::RecreateTextures() {
     impl_->glowFailed = false;
     impl_->discs.Clear();
     impl_->glows.Clear();
+    impl_->stretched.Clear();
     impl_->textures.ReloadAll();
 }
 

@@ -1,6 +1,8 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "PainterFixture.h"
@@ -63,6 +65,54 @@ TEST_F(PainterPicture, SavePngWritesWhatWasDrawnAtTheOutputSize) {
     ExpectNear(pixel(150, 100), {0, 0, 255, 255}, 0);
     ExpectNear(pixel(100, 20), {0, 0, 0, 255}, 0);
     SDL_FreeSurface(rgba);
+}
+
+// A small picture stretched far past the edges (a sky), tinted, over translucent drawing: the
+// software renderer keeps the part that shows once it is drawn the same two frames running. Each
+// frame must be what SDL draws from the source, and moving it must not leave the kept picture
+// behind.
+TEST_F(PainterPicture, AStretchedPictureKeptBetweenFramesDrawsWhatSdlDraws) {
+    const std::string path = WriteTestPicture();
+    auto frames = [&](bool toldSurface) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        std::vector<std::vector<std::uint8_t>> out;
+        {
+            Painter p(renderer, BundledFont());
+            if (toldSurface) p.SetTargetSurface(surface);
+            const TextureId id = p.LoadTexture(path);
+            EXPECT_NE(id, 0u);
+            for (int frame = 0; frame < 5; ++frame) {
+                p.Clear(Color{0.1f, 0.2f, 0.3f, 1});
+                p.FillRect({0, 0, 90, kH}, Color{1, 0.5f, 0, 0.4f});
+                const float shift = frame < 3 ? 0 : 17.0f * static_cast<float>(frame);  // still, then moving
+                p.DrawTexture(id, {-150 + shift, -60, 520, 300}, 0, Color{0.9f, 0.7f, 1, 0.8f});
+                p.FillCircle({100, 80}, 20, Color{0, 1, 0, 0.5f});
+                out.emplace_back(static_cast<size_t>(kW) * kH * 4);
+                EXPECT_TRUE(p.ReadPixels(out.back()));
+            }
+        }
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        return out;
+    };
+    const auto bySdl = frames(false), byPainter = frames(true);
+    ASSERT_EQ(bySdl.size(), byPainter.size());
+    for (size_t f = 0; f < bySdl.size(); ++f) {
+        int differing = 0, most = 0;
+        for (size_t i = 0; i < bySdl[f].size(); ++i) {
+            const int d = std::abs(bySdl[f][i] - byPainter[f][i]);
+            differing += d != 0;
+            most = std::max(most, d);
+        }
+        // Drawn from the source (first sight, or moved): SDL's own bytes. Kept (frames 1 and 2):
+        // SDL's plain blend of the kept picture rounds unlike its tinted blend, by a level or two.
+        if (f == 1 || f == 2)
+            EXPECT_LE(most, 2) << "frame " << f;
+        else
+            EXPECT_EQ(differing, 0) << "frame " << f;
+    }
+    EXPECT_NE(bySdl[1], bySdl[4]) << "the picture moved";
 }
 
 TEST_F(PainterPicture, SavePngIntoAMissingFolderFails) {
