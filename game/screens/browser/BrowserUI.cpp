@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Input.h"
 #include "permissions/Permissions.h"
 #include "screens/browser/BrowserItemLinker.h"
 #include "screens/browser/MusicFolder.h"
@@ -62,6 +63,19 @@ void BrowserUI::Awake() {
 
 void BrowserUI::Start() { StartCoroutine(Open()); }
 
+// The back key: from a scan's results back to the folder shown before it, else out of the
+// browser. Not while a box is up (the scan's, the permission's, an ad's): the box is answered first.
+void BrowserUI::Update() {
+    if (!engine::Input::BackPressed() || scanning_ || closing_) return;
+    if (MessageBoxManager* manager = MessageBoxManager::Instance())
+        for (const auto& box : manager->loadedMsgBoxes)
+            if (MessageBoxUI* b = box.Get(); b && !b->IsClosing()) return;
+    if (showingScan_)
+        UpdateExplorer(currentDirectory);
+    else
+        Close();
+}
+
 void BrowserUI::OnDestroy() {
     if (instance.Get() == this) instance = {};
     // A scan still running ends on its own and its result is dropped with the worker.
@@ -103,6 +117,7 @@ void BrowserUI::UpdateExplorer(const std::string& requested) {
                                  ? Ravlune::Browser::WithoutTrailingSlash(requested)
                                  : Ravlune::Browser::WithoutTrailingSlash(root);
     currentDirectory = path;
+    showingScan_ = false;
     ClearEntries();
     AddEntry(path, static_cast<int>(ItemType::GoUp));
     currentDirectories.clear();
@@ -133,6 +148,7 @@ void BrowserUI::ScanForFiles() { StartCoroutine(Scan()); }
 
 engine::Routine BrowserUI::Scan() {
     scanning_ = true;
+    showingScan_ = true;
     ClearEntries();
     currentDirectories.clear();
     if (engine::UIText* label = FolderLabel.Get()) label->text = "All MP3 files";

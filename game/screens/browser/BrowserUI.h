@@ -40,6 +40,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     // Shows the folder `path` (nothing outside the storage root is shown: the root instead).
@@ -70,4 +71,5 @@ private:
     engine::Ref<MessageBoxUI> popup;
     bool scanning_ = false;
     bool closing_ = false;
+    bool showingScan_ = false;  // the list holds a scan's results, not a folder
 };

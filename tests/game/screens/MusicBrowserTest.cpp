@@ -1,7 +1,7 @@
 // The music browser over the shipped menu: the folder view from the storage root (no way above
 // it), going down and back up, the whole-storage search behind the "Scanning..." box, the free
-// first import and the ad for every later one, a file that vanished before the tap, and the
-// storage permission. The save file on disk is what each test checks in the end.
+// first import and the ad for every later one, a file that vanished before the tap, the back key,
+// and the storage permission. The save file on disk is what each test checks in the end.
 #include "OwnSongWorld.h"
 #include "ads/Mediation.h"
 #include "permissions/Permissions.h"
@@ -181,6 +181,32 @@ TEST(MusicBrowser, TheSearchListsEveryMp3BelowTheRootBehindTheScanningBox) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected) << "each file once, through the link loop; none under Trash or Android";
     EXPECT_TRUE(g.h.StepUntil([&] { return !box || box->IsClosing() || !g.Box(); }, 60)) << "the box closes";
+}
+
+TEST(MusicBrowser, TheBackKeyLeavesASearchForTheFolderItStartedInAndThenTheBrowser) {
+    MusicFolder music;
+    music.Add("Albums/one.mp3");
+    music.Add("Albums/Live/two.mp3");
+    music.Add("three.mp3");
+    Game g;
+    OpenBrowser(g, music);
+    TapEntry(g, "Albums");
+    const auto albums = Shown();
+    Game::Tap(Browser()->ScanButton->gameObject());
+    g.h.Back();  // the box is up: the search goes on
+    g.h.Step();
+    ASSERT_TRUE(
+        g.h.StepUntil([] { return Browser() && !Browser()->Scanning(); }, engine::testkit::kWorkerDeadline));
+    ASSERT_TRUE(g.h.StepUntil([&] { return !g.Box(); }, 120)) << "the box closes";
+    ASSERT_EQ(Shown().size(), 3u) << "the search's results";
+
+    g.h.Back();
+    g.h.Step(3);  // the entries name themselves when they start
+    EXPECT_EQ(Shown(), albums) << "back in the folder the search started in";
+    EXPECT_EQ(Browser()->FolderLabel->text, "Music/Albums");
+    g.h.Back();
+    ASSERT_TRUE(g.h.StepUntil([] { return !Loaded(BrowserUI::kSceneName); }, 120)) << "the browser closes";
+    EXPECT_TRUE(MenuShown());
 }
 
 TEST(MusicBrowser, TheStoragePermissionIsAskedForAndARefusalClosesTheBrowser) {
