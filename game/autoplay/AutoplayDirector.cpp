@@ -56,7 +56,7 @@ void AutoplayDirector::Update() {
         if (!results || !results->SequenceDone() || results->Counting()) return;
         // A picture of the results waits until the last button has grown in.
         const double now = engine::Time::TimeSinceStart();
-        if (screenshotAt < 0 && !screenshotPath.empty() && !shotTaken_) {
+        if (ShotAtTheEndPending()) {
             if (resultsSettledAt_ < 0) resultsSettledAt_ = now + kResultsSettleSeconds;
             if (now < resultsSettledAt_) return;
         }
@@ -271,7 +271,7 @@ void AutoplayDirector::WriteResult() {
     if (!resultPath.empty()) engine::WriteFileAtomically(resultPath, text, nullptr, false);
     std::fputs(text.c_str(), stdout);
     // Drawn at the end of this frame, before the loop stops.
-    if (!shotTaken_ && screenshotAt < 0 && !screenshotPath.empty()) {
+    if (ShotAtTheEndPending()) {
         shotTaken_ = true;
         engine::Engine::RequestScreenshot(screenshotPath);
     }

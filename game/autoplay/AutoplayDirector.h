@@ -44,6 +44,8 @@ private:
     bool IsGameplayScene(const std::string& name) const;
     void Fail(const std::string& message);
     void WriteResult();
+    // A picture of the results is still to be taken as the run ends.
+    bool ShotAtTheEndPending() const { return screenshotAt < 0 && !screenshotPath.empty() && !shotTaken_; }
 
     enum class State { WaitingForStart, Loading, Playing, Results, Done } state_ = State::WaitingForStart;
     int gemsBefore_ = 0;  // the profile's balance when the song began

@@ -134,7 +134,9 @@ int Play(const Options& o, const char* argv0) {
     // time-out ends a stalled transfer).
     const bool boundIsTheSong = o.frames < 0 && o.autoplay;
     for (long long i = 0; frames < 0 || i < frames; ++i) {
-        if ((!director || o.frames >= 0) && !o.screenshot.empty() && (frames < 0 ? false : i == frames - 1))
+        // The last of a given number of frames, unless the director takes the picture mid-run.
+        const bool lastFrameShot = !director || (o.frames >= 0 && o.screenshotAt < 0);
+        if (lastFrameShot && !o.screenshot.empty() && frames >= 0 && i == frames - 1)
             engine::Engine::RequestScreenshot(o.screenshot);
         const auto frameStart = std::chrono::steady_clock::now();
         // An own song's import and analysis run on worker threads: the same real-time pacing.

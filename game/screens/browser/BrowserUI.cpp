@@ -67,9 +67,7 @@ void BrowserUI::Start() { StartCoroutine(Open()); }
 // browser. Not while a box is up (the scan's, the permission's, an ad's): the box is answered first.
 void BrowserUI::Update() {
     if (!engine::Input::BackPressed() || scanning_ || closing_) return;
-    if (MessageBoxManager* manager = MessageBoxManager::Instance())
-        for (const auto& box : manager->loadedMsgBoxes)
-            if (MessageBoxUI* b = box.Get(); b && !b->IsClosing()) return;
+    if (MessageBoxManager* manager = MessageBoxManager::Instance(); manager && manager->AnyShown()) return;
     if (showingScan_)
         UpdateExplorer(currentDirectory);
     else

@@ -45,3 +45,10 @@ void MessageBoxManager::Register(MessageBoxUI* box) {
 void MessageBoxManager::Unregister(MessageBoxUI* box) {
     std::erase_if(loadedMsgBoxes, [box](const engine::Ref<MessageBoxUI>& r) { return !r || r.Get() == box; });
 }
+
+bool MessageBoxManager::AnyShown() const {
+    return std::any_of(loadedMsgBoxes.begin(), loadedMsgBoxes.end(), [](const engine::Ref<MessageBoxUI>& r) {
+        const MessageBoxUI* box = r.Get();
+        return box && !box->IsClosing();
+    });
+}

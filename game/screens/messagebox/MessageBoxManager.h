@@ -33,6 +33,8 @@ public:
                        std::function<void(MessageBoxResult)> OnResult);
     // Closes `box` with Ok.
     void Close(MessageBoxUI* box);
+    // Whether a dialog is up and not on its way out.
+    bool AnyShown() const;
     void Register(MessageBoxUI* box);
     void Unregister(MessageBoxUI* box);
 };
