@@ -61,6 +61,19 @@ std::vector<std::pair<Song, bool>> TuningSet(double seconds) {
     songs.emplace_back(DrumAndBassSong(seconds, 11, 168), true);
     songs.emplace_back(Renamed(PedalPianoSong(seconds, 13, 76), "piano76"), false);
     songs.emplace_back(Renamed(VoiceLeadSong(seconds, 12, 90), "voice90"), false);
+    // The lead, pad and bass presets are picked by the seed, and each style had one seed: the
+    // vibrato lead only a square lead, the bend lead only one synth, the noisy pads one pad. These
+    // bring the other presets of those styles (violin, flute and saw leads, an overdriven guitar,
+    // other pads) and two more drum-and-bass mixes, so settings are not fitted to one sound each.
+    songs.emplace_back(Renamed(VibratoLeadSong(seconds, 17, 96), "vibrato96"), false);
+    songs.emplace_back(Renamed(VibratoLeadSong(seconds, 14, 112), "vibrato112"), false);
+    songs.emplace_back(Renamed(VibratoLeadSong(seconds, 16, 120), "vibrato120"), false);
+    songs.emplace_back(Renamed(BendLeadSong(seconds, 18, 120), "bendlead120"), false);
+    songs.emplace_back(Renamed(BendLeadSong(seconds, 15, 138), "bendlead138"), false);
+    songs.emplace_back(Renamed(NoisyPadsSong(seconds, 20, 128), "noisypads128"), true);
+    songs.emplace_back(Renamed(NoisyPadsSong(seconds, 21, 144), "noisypads144"), true);
+    songs.emplace_back(Renamed(DrumAndBassSong(seconds, 22, 176), "dnb176"), false);
+    songs.emplace_back(Renamed(DrumAndBassSong(seconds, 23, 170), "dnb170"), true);
     return songs;
 }
 
