@@ -452,6 +452,24 @@ int main(int argc, char** argv) {
                 s.floorDecay = v;
             else if (key == "shortfloor")
                 s.shortFloorFactor = v;
+            else if (key == "griddiv")
+                s.gridDivisions = static_cast<int>(v);
+            else if (key == "grid")
+                s.gridSupport = v;
+            else if (key == "gridspan")
+                s.gridSpan = v;
+            else if (key == "gridhit")
+                s.gridHit = v;
+            else if (key == "gridalign")
+                s.gridAlignment = v;
+            else if (key == "gridconf")
+                s.gridMinConfidence = v;
+            else if (key == "gridsearch")
+                s.gridSearch = v;
+            else if (key == "gridfactor")
+                s.gridFactor = v;
+            else if (key == "gridthreshold")
+                s.gridThreshold = v;
             else if (key == "threads")
                 s.threads = static_cast<int>(v);
             else if (key == "aubio")  // aubio=0: ours only, for quick tuning runs

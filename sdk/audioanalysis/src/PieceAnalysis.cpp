@@ -18,6 +18,7 @@ struct Piece {
     std::size_t start = 0, from = 0, to = 0, end = 0;  // samples: analysed [start, end), kept [from, to)
     std::vector<Onset> onsets;
     std::vector<float> detection;
+    std::vector<std::uint8_t> quiet;
     double frameRate = 0.0;
 };
 
@@ -35,6 +36,7 @@ void Run(std::span<const float> audio, int channels, int sampleRate, const Analy
     FeedMixed(detector, audio, channels, piece.start, piece.end, piece.onsets);
     if (piece.end == total) detector.Finish(piece.onsets);
     piece.detection = detector.DetectionFunction();
+    piece.quiet = detector.QuietFrames();
     piece.frameRate = detector.FrameRate();
     const double from = static_cast<double>(piece.from) / sampleRate,
                  to = static_cast<double>(piece.to) / sampleRate;
@@ -97,10 +99,13 @@ PieceResult AnalyzeInPieces(std::span<const float> audio, int channels, int samp
         const std::size_t first = (p.from - p.start) / hop;
         const std::size_t last =
             std::min(p.detection.size(), p.to == total ? p.detection.size() : (p.to - p.start) / hop);
-        if (first < last)
+        if (first < last) {
             result.detection.insert(result.detection.end(),
                                     p.detection.begin() + static_cast<std::ptrdiff_t>(first),
                                     p.detection.begin() + static_cast<std::ptrdiff_t>(last));
+            result.quiet.insert(result.quiet.end(), p.quiet.begin() + static_cast<std::ptrdiff_t>(first),
+                                p.quiet.begin() + static_cast<std::ptrdiff_t>(last));
+        }
         result.frameRate = p.frameRate;
     }
     return result;

@@ -3,6 +3,7 @@
 // keeps only the onsets inside its own span.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ namespace sdk::audioanalysis {
 
 struct PieceResult {
     std::vector<Onset> onsets;
-    std::vector<float> detection;  // the whole clip's detection function, one value a hop
+    std::vector<float> detection;     // the whole clip's detection function, one value a hop
+    std::vector<std::uint8_t> quiet;  // and its frames under the silence gate
     double frameRate = 0.0;
     std::string error;
 };

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #ifdef __linux__
 #include <sched.h>
 #endif
 
+#include "GridOnsets.h"
 #include "MonoSlices.h"
 #include "PieceAnalysis.h"
 #include "audioanalysis/OnsetDetector.h"
@@ -86,10 +88,15 @@ AnalysisResult AnalyzeInterleaved(std::span<const float> interleaved, int channe
             AnalyzeInPieces(interleaved, channels, sampleRate, settings, AnalysisThreads(settings));
         result.error = std::move(pieces.error);
         result.onsets = std::move(pieces.onsets);
-        if (estimateTempo && result.error.empty()) {
+        if ((estimateTempo || settings.gridSupport > 0.0f) && result.error.empty()) {
             const TempoEstimate tempo = EstimateTempo(pieces.detection, pieces.frameRate);
-            result.tempo = tempo.bpm;
-            result.tempoConfidence = tempo.confidence;
+            result.onsets = MergeOnsets(std::move(result.onsets),
+                                        GridOnsets(result.onsets, pieces.detection, pieces.quiet, sampleRate,
+                                                   tempo.bpm, tempo.confidence, settings));
+            if (estimateTempo) {
+                result.tempo = tempo.bpm;
+                result.tempoConfidence = tempo.confidence;
+            }
         }
         return result;
     }
@@ -132,11 +139,18 @@ AnalysisResult AnalyzeStream(const PcmPieces& next, int channels, int sampleRate
         });
     }
     detector.Finish(result.onsets);
-    if (estimateTempo) {
+    if (estimateTempo || (!tempo && settings.gridSupport > 0.0f)) {
         const TempoEstimate t =
             tempo ? tempo->Estimate() : EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
-        result.tempo = t.bpm;
-        result.tempoConfidence = t.confidence;
+        if (!tempo)
+            result.onsets =
+                MergeOnsets(std::move(result.onsets),
+                            GridOnsets(result.onsets, detector.DetectionFunction(), detector.QuietFrames(),
+                                       sampleRate, t.bpm, t.confidence, settings));
+        if (estimateTempo) {
+            result.tempo = t.bpm;
+            result.tempoConfidence = t.confidence;
+        }
     }
     return result;
 }
@@ -219,6 +233,11 @@ void RhythmAnalyzer::Run(std::span<const float> audio, int channels, int sampleR
     if (pos == total && !stop_.load(std::memory_order_acquire)) {
         const TempoEstimate t =
             tempo ? tempo->Estimate() : EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+        if (!tempo) {
+            const std::vector<Onset> all = data->GetOnsets(0.0f, std::numeric_limits<float>::infinity());
+            data->Add(GridOnsets(all, detector.DetectionFunction(), detector.QuietFrames(), sampleRate, t.bpm,
+                                 t.confidence, settings_));
+        }
         data->SetTempo(static_cast<float>(t.bpm), static_cast<float>(t.confidence));
         progress_.store(1.0f, std::memory_order_release);
     }

@@ -1,6 +1,7 @@
 #include "audioanalysis/RhythmData.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace sdk::audioanalysis {
 
@@ -36,6 +37,16 @@ void RhythmData::Append(const std::vector<Onset>& onsets, float analysedLength) 
     std::lock_guard lock(mutex_);
     onsets_.insert(onsets_.end(), onsets.begin(), onsets.end());
     analysedLength_ = analysedLength;
+}
+
+void RhythmData::Add(const std::vector<Onset>& onsets) {
+    if (onsets.empty()) return;
+    std::lock_guard lock(mutex_);
+    std::vector<Onset> merged;
+    merged.reserve(onsets_.size() + onsets.size());
+    std::merge(onsets_.begin(), onsets_.end(), onsets.begin(), onsets.end(), std::back_inserter(merged),
+               [](const Onset& a, const Onset& b) { return a.timestamp < b.timestamp; });
+    onsets_ = std::move(merged);
 }
 
 float RhythmData::TempoConfidence() const {

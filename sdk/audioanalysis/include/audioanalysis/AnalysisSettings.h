@@ -56,6 +56,17 @@ struct AnalysisSettings {
     // pedal), and at least quietShare of the largest value of the span, so a small bump just before a loud
     // attack is not one (quietFactor 0 = off).
     float quietFactor = 4.0f, quietThreshold = 0.00175f, quietShare = 0.2f;
+    // Onsets from the song's grid (see GridOnsets.h), once the whole song and its tempo are in:
+    // gridDivisions points a beat, its phase read from the onsets within gridSpan seconds (which
+    // must sit on it, alignment >= gridAlignment, 0..1); the tempo's confidence at least
+    // gridMinConfidence. A point with no onset within gridHit seconds gets one where the detection
+    // function peaks within gridSearch seconds at gridFactor times its local median plus
+    // gridThreshold (a candidate), if the points at its position of the beat within the span are
+    // played (an onset or a candidate) at a share of at least gridSupport beyond what chance gives
+    // halfway between points. gridSupport 0 = off.
+    int gridDivisions = 4;
+    float gridSupport = 0.6f, gridSpan = 4.0f, gridHit = 0.025f, gridAlignment = 0.5f;
+    float gridMinConfidence = 0.2f, gridSearch = 0.02f, gridFactor = 1.5f, gridThreshold = 0.0015f;
     bool median = true;  // the median of that span instead of its mean: one loud kick does not hide
                          // the soft hats around it
 

@@ -36,6 +36,8 @@ public:
     // The detection function so far, one value per hop (bandflux only; empty for aubio methods),
     // and its frame rate. The tempo is read from it.
     const std::vector<float>& DetectionFunction() const { return odf_; }
+    // Per value of the detection function: under the silence gate (never an onset).
+    const std::vector<std::uint8_t>& QuietFrames() const { return quiet_; }
     double FrameRate() const;
     // Seconds added to every time: the clip's time of the first sample fed, when a detector
     // analyses a piece of a longer clip.

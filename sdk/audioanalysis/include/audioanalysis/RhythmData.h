@@ -25,6 +25,8 @@ public:
     // Used by the analyser.
     void Append(const std::vector<Onset>& onsets, float analysedLength);
     void SetTempo(float bpm, float confidence);
+    // Onsets found once the whole song is in, merged into their places.
+    void Add(const std::vector<Onset>& onsets);
 
 private:
     mutable std::mutex mutex_;
