@@ -60,6 +60,15 @@ TEST_P(OnsetAccuracy, FindsTheNotesOfTheSong) {
     EXPECT_NEAR(data->Tempo(), truth.bpm, truth.bpm * 0.01);
     for (std::size_t i = 1; i < found.size(); ++i)
         EXPECT_GE(found[i] - found[i - 1], analyzer.Settings().minimumGap - 1e-4);
+
+    // The analyze command's whole-clip analysis in pieces finds the same, the onsets added from
+    // the song's grid once it is all in included.
+    const aa::AnalysisResult whole = aa::AnalyzeInterleaved(
+        decoded.clip->samples, decoded.clip->channels, decoded.clip->sampleRate, analyzer.Settings(), true);
+    const std::vector<aa::Onset> all =
+        data->GetOnsets(0.0f, static_cast<float>(decoded.clip->Length()) + 1.0f);
+    ASSERT_EQ(all.size(), whole.onsets.size());
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].timestamp, whole.onsets[i].timestamp) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderedSongs, OnsetAccuracy,
