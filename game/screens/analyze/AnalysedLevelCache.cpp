@@ -62,25 +62,32 @@ std::vector<NoteData> NotesFromJson(const nlohmann::json& list) {
     return notes;
 }
 
-std::string ComputeFingerprint() {
-    // Four seconds of short noise bursts at uneven spacing, from a fixed generator: what the
-    // analysis finds in it, and the level made from that, change when either of them changes.
+std::string ComputeFingerprint(const sdk::audioanalysis::AnalysisSettings& settings) {
+    // What the analysis finds in a fixed signal, and the level made from that, change when either
+    // of them changes: short noise bursts of many levels over a faint noise bed, at uneven
+    // spacing for four seconds, then eight of a pulse at 120 BPM, loud on the eighths and soft,
+    // some near any threshold, on the sixteenths between, so the tempo and what the analysis does
+    // once the whole song is known take part too.
     constexpr int kRate = 44100;
-    std::vector<float> mono(static_cast<std::size_t>(kRate) * 4, 0.0f);
+    std::vector<float> mono(static_cast<std::size_t>(kRate) * 12, 0.0f);
     std::uint32_t seed = 12345;
-    const double starts[] = {0.25, 0.61, 1.0, 1.37, 1.52, 2.0, 2.48, 2.75, 3.1, 3.6};
-    for (double start : starts) {
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
+    };
+    for (float& v : mono) v = 0.004f * noise();
+    const auto burst = [&](double start, float level) {
         const auto first = static_cast<std::size_t>(start * kRate);
-        for (std::size_t i = 0; i < 3000 && first + i < mono.size(); ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const float noise = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
-            mono[first + i] = 0.8f * noise * std::exp(-static_cast<float>(i) / 600.0f);
-        }
-    }
-    sdk::audioanalysis::AnalysisResult found =
-        sdk::audioanalysis::AnalyzeMono(mono, kRate, sdk::audioanalysis::AnalysisSettings{});
+        for (std::size_t i = 0; i < 3000 && first + i < mono.size(); ++i)
+            mono[first + i] += level * noise() * std::exp(-static_cast<float>(i) / 600.0f);
+    };
+    for (int i = 0; i < 20; ++i)  // 0.8 down to 0.0009, 0.11-0.27 s apart
+        burst(0.2 + 0.19 * i + 0.08 * std::sin(i * 1.7), 0.8f * std::pow(0.7f, static_cast<float>(i)));
+    for (int k = 0; k < 64; ++k)
+        burst(4.0 + k * 0.125, k % 2 ? 0.0015f + 0.0008f * static_cast<float>(k % 7) : 0.8f);
+    sdk::audioanalysis::AnalysisResult found = sdk::audioanalysis::AnalyzeMono(mono, kRate, settings);
     std::vector<NoteData> notes =
-        Ravlune::Level::OwnSongLevelNotes(found.onsets, static_cast<float>(found.tempo), 4.0f);
+        Ravlune::Level::OwnSongLevelNotes(found.onsets, static_cast<float>(found.tempo), 12.0f);
     nlohmann::json j = {{"format", kFormat}, {"tempo", found.tempo}, {"notes", NotesToJson(notes)}};
     nlohmann::json onsets = nlohmann::json::array();
     for (const auto& o : found.onsets) onsets.push_back({o.timestamp, o.strength});
@@ -102,8 +109,12 @@ std::string AnalysedLevelCache::KeyOfFile(const std::string& path, std::string* 
     return bytes ? engine::Sha256Hex(*bytes) : std::string();
 }
 
+std::string AnalysedLevelCache::FingerprintOf(const sdk::audioanalysis::AnalysisSettings& settings) {
+    return ComputeFingerprint(settings);
+}
+
 const std::string& AnalysedLevelCache::GeneratorFingerprint() {
-    static const std::string fingerprint = ComputeFingerprint();
+    static const std::string fingerprint = ComputeFingerprint({});
     return fingerprint;
 }
 

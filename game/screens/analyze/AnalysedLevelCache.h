@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audioanalysis/AnalysisSettings.h"
 #include "chart/NoteData.h"
 
 namespace Ravlune::OwnSongs {
@@ -29,6 +30,8 @@ public:
     // A fingerprint of the analysis and the level generator of this build (computed once, by
     // analysing a short made-up signal); an entry carrying another one is stale.
     static const std::string& GeneratorFingerprint();
+    // The same for the analysis made with `settings` (GeneratorFingerprint uses the defaults).
+    static std::string FingerprintOf(const sdk::audioanalysis::AnalysisSettings& settings);
 
     // The level stored for `key`, or nothing (none, stale, or damaged: it is then made again).
     std::optional<AnalysedLevel> Find(const std::string& key) const;

@@ -164,6 +164,20 @@ TEST(AnalyzeScreen, TheCacheIsUsedOnlyForTheSameBytes) {
     EXPECT_FALSE(cache.Find("../../escape"));
 }
 
+TEST(AnalyzeScreen, ALevelKeptByAnotherAnalysisIsStale) {
+    using Ravlune::OwnSongs::AnalysedLevelCache;
+    const std::string ours = AnalysedLevelCache::GeneratorFingerprint();
+    EXPECT_EQ(AnalysedLevelCache::FingerprintOf({}), ours) << "the same analysis, the same fingerprint";
+    sdk::audioanalysis::AnalysisSettings noGrid, otherFunction, otherTempoUse;
+    noGrid.gridSupport = 0.0f;
+    otherFunction.bandCompression /= 2.0f;
+    otherTempoUse.gridMinConfidence = 1.0f;  // the grid never trusted: the tempo's part changes
+    for (const auto& [what, settings] : {std::pair{"no onsets from the grid", noGrid},
+                                         std::pair{"another detection function", otherFunction},
+                                         std::pair{"another use of the tempo", otherTempoUse}})
+        EXPECT_NE(AnalysedLevelCache::FingerprintOf(settings), ours) << what;
+}
+
 TEST(AnalyzeScreen, AFileThatCannotBePlayedIsNamedThenLeavesTheOwnSongsUntouchedOnDisk) {
     MusicFolder music;
     struct Case {
