@@ -470,6 +470,18 @@ int main(int argc, char** argv) {
                 s.gridFactor = v;
             else if (key == "gridthreshold")
                 s.gridThreshold = v;
+            else if (key == "gridhat")
+                s.gridHatFactor = v;
+            else if (key == "gridhatthreshold")
+                s.gridHatThreshold = v;
+            else if (key == "hatwindow")
+                s.hatWindowSize = static_cast<int>(v);
+            else if (key == "hatbands")
+                s.hatBandsPerOctave = static_cast<int>(v);
+            else if (key == "hatlow")
+                s.hatLowHz = v;
+            else if (key == "hatref")
+                s.hatReferenceFrames = static_cast<int>(v);
             else if (key == "threads")
                 s.threads = static_cast<int>(v);
             else if (key == "aubio")  // aubio=0: ours only, for quick tuning runs

@@ -7,8 +7,8 @@
 namespace sdk::audioanalysis {
 
 std::vector<Onset> GridOnsets(std::span<const Onset> found, std::span<const float> odf,
-                              std::span<const std::uint8_t> quiet, int sampleRate, double bpm,
-                              double confidence, const AnalysisSettings& s) {
+                              std::span<const std::uint8_t> quiet, std::span<const float> hat, int sampleRate,
+                              double bpm, double confidence, const AnalysisSettings& s) {
     std::vector<Onset> added;
     if (s.gridDivisions < 1 || s.gridSupport <= 0.0f || bpm <= 0.0 || confidence < s.gridMinConfidence ||
         sampleRate <= 0 || s.hopSize <= 0 || odf.empty() || found.size() < 8)
@@ -76,22 +76,32 @@ std::vector<Onset> GridOnsets(std::span<const Onset> found, std::span<const floa
     // own (not the slope of a larger one beside it), not in silence, and at least gridFactor
     // times the local median plus gridThreshold.
     std::vector<float> local;
-    const auto candidateNear = [&](double at) -> std::ptrdiff_t {
+    // The frame of the largest value of `f` near `at`, when that is a peak of its own (not the
+    // slope of a larger one beside it), not in silence, and at least `factor` times the local
+    // median plus `threshold`; otherwise -1.
+    const auto peakNear = [&](std::span<const float> f, double at, float factor,
+                              float threshold) -> std::ptrdiff_t {
         const auto centre = static_cast<std::ptrdiff_t>(std::lround((at - shift) / hop));
         std::ptrdiff_t best = -1;
         for (std::ptrdiff_t t = std::max<std::ptrdiff_t>(0, centre - searchFrames);
              t <= std::min(frames - 1, centre + searchFrames); ++t)
-            if (best < 0 || odf[static_cast<std::size_t>(t)] > odf[static_cast<std::size_t>(best)]) best = t;
+            if (best < 0 || f[static_cast<std::size_t>(t)] > f[static_cast<std::size_t>(best)]) best = t;
         if (best < 0 || quiet[static_cast<std::size_t>(best)]) return -1;
-        const float v = odf[static_cast<std::size_t>(best)];
-        if ((best > 0 && odf[static_cast<std::size_t>(best - 1)] > v) ||
-            (best + 1 < frames && odf[static_cast<std::size_t>(best + 1)] > v))
+        const float v = f[static_cast<std::size_t>(best)];
+        if ((best > 0 && f[static_cast<std::size_t>(best - 1)] > v) ||
+            (best + 1 < frames && f[static_cast<std::size_t>(best + 1)] > v))
             return -1;
-        local.assign(odf.begin() + std::max<std::ptrdiff_t>(0, best - before),
-                     odf.begin() + std::min(frames, best + after + 1));
+        local.assign(f.begin() + std::max<std::ptrdiff_t>(0, best - before),
+                     f.begin() + std::min(frames, best + after + 1));
         auto mid = local.begin() + static_cast<std::ptrdiff_t>(local.size() / 2);
         std::nth_element(local.begin(), mid, local.end());
-        return v >= s.gridFactor * *mid + s.gridThreshold ? best : -1;
+        return v >= factor * *mid + threshold ? best : -1;
+    };
+    // A candidate in the detection function, or else in the hat function.
+    const bool withHat = s.gridHatFactor > 0.0f && hat.size() == odf.size();
+    const auto candidateNear = [&](double at) {
+        const std::ptrdiff_t t = peakNear(odf, at, s.gridFactor, s.gridThreshold);
+        return t >= 0 || !withHat ? t : peakNear(hat, at, s.gridHatFactor, s.gridHatThreshold);
     };
     std::vector<std::ptrdiff_t> candidate(static_cast<std::size_t>(cells), -1);
     // Running count of candidates halfway between two points, where a grid of this fineness has

@@ -18,9 +18,10 @@ namespace sdk::audioanalysis {
 // `odf` and `quiet`: the whole song's detection function and silence flags, one a hop from the
 // song's start; `found`: the onsets picked from it, in time order. Returns the onsets to add, in
 // time order (none when the tempo is unknown or unsure, or settings.gridFill is off).
+// `hat`: the detector's hat function, aligned with `odf` (may be empty).
 std::vector<Onset> GridOnsets(std::span<const Onset> found, std::span<const float> odf,
-                              std::span<const std::uint8_t> quiet, int sampleRate, double bpm,
-                              double confidence, const AnalysisSettings& settings);
+                              std::span<const std::uint8_t> quiet, std::span<const float> hat, int sampleRate,
+                              double bpm, double confidence, const AnalysisSettings& settings);
 
 // `found` with `extra` merged in, in time order.
 std::vector<Onset> MergeOnsets(std::vector<Onset> found, std::span<const Onset> extra);

@@ -76,6 +76,26 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
                                                    settings.hopSize);
             shortHistory_.assign(shortShift_ + 1, 0.0f);
         }
+        if (settings.gridHatFactor > 0.0f) {
+            BandFluxSettings h;
+            h.windowSize = settings.hatWindowSize;
+            h.hopSize = settings.hopSize;
+            h.bandsPerOctave = settings.hatBandsPerOctave;
+            h.lowHz = settings.hatLowHz;
+            h.compression = settings.bandCompression;
+            h.maxFilterBands = 1;
+            h.lag = 1;
+            h.referenceFrames = settings.hatReferenceFrames;
+            h.silenceDb = settings.silenceDb;
+            hatFlux_ = std::make_unique<BandFlux>(h, sampleRate);
+            if (!hatFlux_->Valid() || settings.hatWindowSize > settings.windowSize) {
+                error_ = "unusable analysis sizes";
+                return;
+            }
+            hatShift_ = static_cast<std::size_t>((settings.windowSize - settings.hatWindowSize) / 2 /
+                                                 settings.hopSize);
+            hatHistory_.assign(hatShift_ + 1, 0.0f);
+        }
         const double rate = FrameRate();
         preMax_ = Frames(settings.preMax, rate);
         postMax_ = Frames(settings.postMax, rate);
@@ -122,25 +142,38 @@ void OnsetDetector::ProcessHop(std::vector<Onset>& out) {
 
 // Frame t of the long window and frame t - shift of the short one share their middle.
 void OnsetDetector::Combine() {
-    if (!shortFlux_) {
+    if (!shortFlux_ && !hatFlux_) {
         odf_.insert(odf_.end(), longValues_.begin(), longValues_.end());
         quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.end());
         longValues_.clear();
         longQuiet_.clear();
         return;
     }
-    const std::size_t n = std::min(longValues_.size(), shortValues_.size());
+    std::size_t n = longValues_.size();
+    if (shortFlux_) n = std::min(n, shortValues_.size());
+    if (hatFlux_) n = std::min(n, hatValues_.size());
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t t = odf_.size();
-        const float early = t >= shortShift_ ? shortHistory_[(t - shortShift_) % shortHistory_.size()] : 0.0f;
-        shortHistory_[t % shortHistory_.size()] = shortValues_[i];
-        const float extra = settings_.shortGeometric ? std::sqrt(longValues_[i] * early) : early;
-        odf_.push_back(longValues_[i] + settings_.shortWeight * extra);
+        float value = longValues_[i];
+        if (shortFlux_) {
+            const float early =
+                t >= shortShift_ ? shortHistory_[(t - shortShift_) % shortHistory_.size()] : 0.0f;
+            shortHistory_[t % shortHistory_.size()] = shortValues_[i];
+            value += settings_.shortWeight *
+                     (settings_.shortGeometric ? std::sqrt(longValues_[i] * early) : early);
+        }
+        if (hatFlux_) {
+            hat_.push_back(t >= hatShift_ ? hatHistory_[(t - hatShift_) % hatHistory_.size()] : 0.0f);
+            hatHistory_[t % hatHistory_.size()] = hatValues_[i];
+        }
+        odf_.push_back(value);
     }
     quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
     longQuiet_.erase(longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
     longValues_.erase(longValues_.begin(), longValues_.begin() + static_cast<std::ptrdiff_t>(n));
-    shortValues_.erase(shortValues_.begin(), shortValues_.begin() + static_cast<std::ptrdiff_t>(n));
+    if (shortFlux_)
+        shortValues_.erase(shortValues_.begin(), shortValues_.begin() + static_cast<std::ptrdiff_t>(n));
+    if (hatFlux_) hatValues_.erase(hatValues_.begin(), hatValues_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void OnsetDetector::PickPeaks(bool final, std::vector<Onset>& out) {
@@ -192,6 +225,7 @@ void OnsetDetector::Feed(std::span<const float> mono, std::vector<Onset>& out) {
     if (flux_) {
         flux_->Feed(mono, longValues_, &longQuiet_);
         if (shortFlux_) shortFlux_->Feed(mono, shortValues_);
+        if (hatFlux_) hatFlux_->Feed(mono, hatValues_);
         Combine();
         PickPeaks(false, out);
         return;
@@ -220,6 +254,7 @@ void OnsetDetector::Finish(std::vector<Onset>& out) {
     if (flux_) {
         flux_->Finish(longValues_, &longQuiet_);
         if (shortFlux_) shortFlux_->Finish(shortValues_);
+        if (hatFlux_) hatFlux_->Finish(hatValues_);
         Combine();
         PickPeaks(true, out);
         return;

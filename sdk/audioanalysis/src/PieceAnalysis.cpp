@@ -19,6 +19,7 @@ struct Piece {
     std::vector<Onset> onsets;
     std::vector<float> detection;
     std::vector<std::uint8_t> quiet;
+    std::vector<float> hat;
     double frameRate = 0.0;
 };
 
@@ -37,6 +38,7 @@ void Run(std::span<const float> audio, int channels, int sampleRate, const Analy
     if (piece.end == total) detector.Finish(piece.onsets);
     piece.detection = detector.DetectionFunction();
     piece.quiet = detector.QuietFrames();
+    piece.hat = detector.HatFunction();
     piece.frameRate = detector.FrameRate();
     const double from = static_cast<double>(piece.from) / sampleRate,
                  to = static_cast<double>(piece.to) / sampleRate;
@@ -105,6 +107,9 @@ PieceResult AnalyzeInPieces(std::span<const float> audio, int channels, int samp
                                     p.detection.begin() + static_cast<std::ptrdiff_t>(last));
             result.quiet.insert(result.quiet.end(), p.quiet.begin() + static_cast<std::ptrdiff_t>(first),
                                 p.quiet.begin() + static_cast<std::ptrdiff_t>(last));
+            if (p.hat.size() >= last)
+                result.hat.insert(result.hat.end(), p.hat.begin() + static_cast<std::ptrdiff_t>(first),
+                                  p.hat.begin() + static_cast<std::ptrdiff_t>(last));
         }
         result.frameRate = p.frameRate;
     }

@@ -17,6 +17,7 @@ struct PieceResult {
     std::vector<Onset> onsets;
     std::vector<float> detection;     // the whole clip's detection function, one value a hop
     std::vector<std::uint8_t> quiet;  // and its frames under the silence gate
+    std::vector<float> hat;           // the hat function (empty unless asked for)
     double frameRate = 0.0;
     std::string error;
 };

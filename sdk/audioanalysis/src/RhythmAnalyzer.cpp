@@ -91,8 +91,8 @@ AnalysisResult AnalyzeInterleaved(std::span<const float> interleaved, int channe
         if ((estimateTempo || settings.gridSupport > 0.0f) && result.error.empty()) {
             const TempoEstimate tempo = EstimateTempo(pieces.detection, pieces.frameRate);
             result.onsets = MergeOnsets(std::move(result.onsets),
-                                        GridOnsets(result.onsets, pieces.detection, pieces.quiet, sampleRate,
-                                                   tempo.bpm, tempo.confidence, settings));
+                                        GridOnsets(result.onsets, pieces.detection, pieces.quiet, pieces.hat,
+                                                   sampleRate, tempo.bpm, tempo.confidence, settings));
             if (estimateTempo) {
                 result.tempo = tempo.bpm;
                 result.tempoConfidence = tempo.confidence;
@@ -146,7 +146,7 @@ AnalysisResult AnalyzeStream(const PcmPieces& next, int channels, int sampleRate
             result.onsets =
                 MergeOnsets(std::move(result.onsets),
                             GridOnsets(result.onsets, detector.DetectionFunction(), detector.QuietFrames(),
-                                       sampleRate, t.bpm, t.confidence, settings));
+                                       detector.HatFunction(), sampleRate, t.bpm, t.confidence, settings));
         if (estimateTempo) {
             result.tempo = t.bpm;
             result.tempoConfidence = t.confidence;
@@ -235,8 +235,8 @@ void RhythmAnalyzer::Run(std::span<const float> audio, int channels, int sampleR
             tempo ? tempo->Estimate() : EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
         if (!tempo) {
             const std::vector<Onset> all = data->GetOnsets(0.0f, std::numeric_limits<float>::infinity());
-            data->Add(GridOnsets(all, detector.DetectionFunction(), detector.QuietFrames(), sampleRate, t.bpm,
-                                 t.confidence, settings_));
+            data->Add(GridOnsets(all, detector.DetectionFunction(), detector.QuietFrames(),
+                                 detector.HatFunction(), sampleRate, t.bpm, t.confidence, settings_));
         }
         data->SetTempo(static_cast<float>(t.bpm), static_cast<float>(t.confidence));
         progress_.store(1.0f, std::memory_order_release);

@@ -84,7 +84,7 @@ TEST(GridOnsets, FillsAPlayedPositionOfTheBeatAndNothingElse) {
     for (const Case& c : cases) {
         const Song song = MakeSong(c.softShare, c.softHeight);
         const auto added =
-            aa::GridOnsets(song.found, song.odf, song.quiet, kRate, 120.0, c.confidence, settings);
+            aa::GridOnsets(song.found, song.odf, song.quiet, {}, kRate, 120.0, c.confidence, settings);
         const std::size_t hits = SoftFound(added, song.soft);
         if (c.fills) {
             EXPECT_GE(hits, song.soft.size() * 9 / 10) << c.what;
@@ -99,11 +99,11 @@ TEST(GridOnsets, FillsAPlayedPositionOfTheBeatAndNothingElse) {
 TEST(GridOnsets, NeverAddsInSilenceOrBesideAnOnsetFound) {
     Song song = MakeSong(1.0, 0.006);
     aa::AnalysisSettings settings;
-    const auto all = aa::GridOnsets(song.found, song.odf, song.quiet, kRate, 120.0, 0.6, settings);
+    const auto all = aa::GridOnsets(song.found, song.odf, song.quiet, {}, kRate, 120.0, 0.6, settings);
     ASSERT_FALSE(all.empty());
     // The second half under the silence gate: nothing added there.
     std::fill(song.quiet.begin() + static_cast<std::ptrdiff_t>(song.quiet.size() / 2), song.quiet.end(), 1);
-    const auto gated = aa::GridOnsets(song.found, song.odf, song.quiet, kRate, 120.0, 0.6, settings);
+    const auto gated = aa::GridOnsets(song.found, song.odf, song.quiet, {}, kRate, 120.0, 0.6, settings);
     for (const aa::Onset& o : gated) EXPECT_LT(o.timestamp, 12.1f);
     EXPECT_LT(gated.size(), all.size());
     const auto merged = aa::MergeOnsets(song.found, all);
@@ -111,5 +111,5 @@ TEST(GridOnsets, NeverAddsInSilenceOrBesideAnOnsetFound) {
         EXPECT_GE(merged[i].timestamp - merged[i - 1].timestamp, settings.minimumGap - 1e-4f);
     // Off, nothing.
     settings.gridSupport = 0.0f;
-    EXPECT_TRUE(aa::GridOnsets(song.found, song.odf, song.quiet, kRate, 120.0, 0.6, settings).empty());
+    EXPECT_TRUE(aa::GridOnsets(song.found, song.odf, song.quiet, {}, kRate, 120.0, 0.6, settings).empty());
 }

@@ -66,6 +66,12 @@ struct AnalysisSettings {
     // halfway between points. gridSupport 0 = off.
     int gridDivisions = 4;
     float gridSupport = 0.6f, gridSpan = 4.0f, gridHit = 0.025f, gridAlignment = 0.5f;
+    // A candidate may also be a peak of the hat function (a few wide high bands over a short
+    // window: they average a noise's flicker out) at gridHatFactor times its median plus
+    // gridHatThreshold; 0 = not.
+    float gridHatFactor = 2.0f, gridHatThreshold = 0.03f;
+    int hatWindowSize = 512, hatBandsPerOctave = 2, hatReferenceFrames = 3;
+    float hatLowHz = 6000.0f;
     float gridMinConfidence = 0.2f, gridSearch = 0.02f, gridFactor = 1.5f, gridThreshold = 0.0015f;
     bool median = true;  // the median of that span instead of its mean: one loud kick does not hide
                          // the soft hats around it

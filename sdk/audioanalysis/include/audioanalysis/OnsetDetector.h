@@ -36,6 +36,9 @@ public:
     // The detection function so far, one value per hop (bandflux only; empty for aubio methods),
     // and its frame rate. The tempo is read from it.
     const std::vector<float>& DetectionFunction() const { return odf_; }
+    // The energy rise of a few wide high bands over a short window, aligned with the detection
+    // function (empty unless settings.gridHatFactor): where the grid looks for hats under noise.
+    const std::vector<float>& HatFunction() const { return hat_; }
     // Per value of the detection function: under the silence gate (never an onset).
     const std::vector<std::uint8_t>& QuietFrames() const { return quiet_; }
     double FrameRate() const;
@@ -53,6 +56,9 @@ private:
     std::unique_ptr<Aubio> aubio_;
     std::unique_ptr<BandFlux> flux_;
     std::unique_ptr<BandFlux> shortFlux_;
+    std::unique_ptr<BandFlux> hatFlux_;  // for the grid only (see HatFunction)
+    std::vector<float> hatValues_, hatHistory_, hat_;
+    std::size_t hatShift_ = 0;
     std::vector<float> longValues_, shortValues_;  // each flux's values not yet combined
     std::size_t shortShift_ = 0;                   // frames the short flux runs ahead of the long one
     std::vector<float> shortHistory_;              // the short flux's last shift + 1 values
