@@ -145,6 +145,7 @@ RAVLUNE_AVX2_CLONES void BandFlux::ProcessHop(std::vector<float>& out, std::vect
     for (std::size_t k = m.firstBin; k <= top; ++k)
         m.magnitude[k] = std::sqrt(c[k][0] * c[k][0] + c[k][1] * c[k][1]) * scale;
     if (m.lastBin >= n / 2) m.magnitude[n / 2] = std::abs(c[n / 2][0]) * scale;
+    if (sink_) sink_(m.magnitude);
 
     const float compression = settings_.compression;
     for (std::size_t b = 0; b < m.filters.size(); ++b) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "PitchNovelty.h"
 #include "audioanalysis/BandFlux.h"
 
 namespace sdk::audioanalysis {
@@ -59,6 +60,24 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
         if (!flux_->Valid()) {
             error_ = "unusable analysis sizes";
             return;
+        }
+        if (settings.pitchWeight > 0.0f) {
+            PitchNoveltySettings p;
+            p.bandsPerOctave = settings.pitchBandsPerOctave;
+            p.lowHz = settings.pitchLowHz;
+            p.highHz = settings.pitchHighHz;
+            p.compression = settings.pitchCompression;
+            p.neighbours = settings.pitchNeighbours;
+            p.lag = settings.pitchLag;
+            p.referenceFrames = std::max(1, Frames(settings.pitchSpan, FrameRate()));
+            pitch_ = std::make_unique<PitchNovelty>(p, sampleRate, settings.windowSize);
+            if (!pitch_->Valid()) {
+                error_ = "unusable analysis sizes";
+                return;
+            }
+            // It reads the long flux's spectrum, so it costs no FFT of its own.
+            flux_->SetSpectrumSink(
+                [this](std::span<const float> magnitude) { pitch_->Add(magnitude, pitchValues_); });
         }
         if (settings.shortWeight > 0.0f) {
             b.windowSize = settings.shortWindowSize;
@@ -122,25 +141,36 @@ void OnsetDetector::ProcessHop(std::vector<Onset>& out) {
 
 // Frame t of the long window and frame t - shift of the short one share their middle.
 void OnsetDetector::Combine() {
-    if (!shortFlux_) {
-        odf_.insert(odf_.end(), longValues_.begin(), longValues_.end());
-        quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.end());
-        longValues_.clear();
-        longQuiet_.clear();
-        return;
-    }
-    const std::size_t n = std::min(longValues_.size(), shortValues_.size());
+    std::size_t n = shortFlux_ ? std::min(longValues_.size(), shortValues_.size()) : longValues_.size();
+    // The pitch novelty peaks later than the flux on the same attack: frame t takes its value
+    // of frame t + pitchShift, so the long flux's frames wait that many frames for it.
+    const auto pitchShift = static_cast<std::size_t>(std::max(0, settings_.pitchShift));
+    if (pitch_) n = std::min(n, pitchValues_.size() > pitchShift ? pitchValues_.size() - pitchShift : 0);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t t = odf_.size();
-        const float early = t >= shortShift_ ? shortHistory_[(t - shortShift_) % shortHistory_.size()] : 0.0f;
-        shortHistory_[t % shortHistory_.size()] = shortValues_[i];
-        const float extra = settings_.shortGeometric ? std::sqrt(longValues_[i] * early) : early;
-        odf_.push_back(longValues_[i] + settings_.shortWeight * extra);
+        float value = longValues_[i];
+        if (shortFlux_) {
+            const std::size_t t = odf_.size();
+            const float early =
+                t >= shortShift_ ? shortHistory_[(t - shortShift_) % shortHistory_.size()] : 0.0f;
+            shortHistory_[t % shortHistory_.size()] = shortValues_[i];
+            const float extra = settings_.shortGeometric ? std::sqrt(longValues_[i] * early) : early;
+            value += settings_.shortWeight * extra;
+        }
+        if (pitch_) {
+            // The flux without it: what the tempo is read from.
+            rhythm_.push_back(value);
+            const float tonal = std::max(0.0f, pitchValues_[i + pitchShift] - settings_.pitchThreshold);
+            value += settings_.pitchWeight * tonal;
+        }
+        odf_.push_back(value);
     }
+    if (pitch_)
+        pitchValues_.erase(pitchValues_.begin(), pitchValues_.begin() + static_cast<std::ptrdiff_t>(n));
     quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
     longQuiet_.erase(longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
     longValues_.erase(longValues_.begin(), longValues_.begin() + static_cast<std::ptrdiff_t>(n));
-    shortValues_.erase(shortValues_.begin(), shortValues_.begin() + static_cast<std::ptrdiff_t>(n));
+    if (shortFlux_)
+        shortValues_.erase(shortValues_.begin(), shortValues_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void OnsetDetector::PickPeaks(bool final, std::vector<Onset>& out) {
@@ -220,6 +250,10 @@ void OnsetDetector::Finish(std::vector<Onset>& out) {
     if (flux_) {
         flux_->Finish(longValues_, &longQuiet_);
         if (shortFlux_) shortFlux_->Finish(shortValues_);
+        // Nothing follows the last frames: they take no pitch novelty from beyond the end.
+        if (pitch_)
+            pitchValues_.resize(
+                pitchValues_.size() + static_cast<std::size_t>(std::max(0, settings_.pitchShift)), 0.0f);
         Combine();
         PickPeaks(true, out);
         return;

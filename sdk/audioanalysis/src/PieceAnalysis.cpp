@@ -34,7 +34,7 @@ void Run(std::span<const float> audio, int channels, int sampleRate, const Analy
     detector.SetTimeOrigin(static_cast<double>(piece.start) / sampleRate);
     FeedMixed(detector, audio, channels, piece.start, piece.end, piece.onsets);
     if (piece.end == total) detector.Finish(piece.onsets);
-    piece.detection = detector.DetectionFunction();
+    piece.detection = detector.RhythmFunction();
     piece.frameRate = detector.FrameRate();
     const double from = static_cast<double>(piece.from) / sampleRate,
                  to = static_cast<double>(piece.to) / sampleRate;

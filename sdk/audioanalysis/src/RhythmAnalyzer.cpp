@@ -19,8 +19,8 @@ namespace {
 // The tempo from the detector's own detection function; aubio's methods have none we can use,
 // so the audio is analysed once more for them.
 TempoEstimate EstimateTempoAfter(const OnsetDetector& detector, std::span<const float> mono, int sampleRate) {
-    if (!detector.DetectionFunction().empty())
-        return EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+    if (!detector.RhythmFunction().empty())
+        return EstimateTempo(detector.RhythmFunction(), detector.FrameRate());
     TempoEstimator tempo(sampleRate);
     tempo.Feed(mono);
     return tempo.Estimate();
@@ -134,7 +134,7 @@ AnalysisResult AnalyzeStream(const PcmPieces& next, int channels, int sampleRate
     detector.Finish(result.onsets);
     if (estimateTempo) {
         const TempoEstimate t =
-            tempo ? tempo->Estimate() : EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+            tempo ? tempo->Estimate() : EstimateTempo(detector.RhythmFunction(), detector.FrameRate());
         result.tempo = t.bpm;
         result.tempoConfidence = t.confidence;
     }
@@ -218,7 +218,7 @@ void RhythmAnalyzer::Run(std::span<const float> audio, int channels, int sampleR
     }
     if (pos == total && !stop_.load(std::memory_order_acquire)) {
         const TempoEstimate t =
-            tempo ? tempo->Estimate() : EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+            tempo ? tempo->Estimate() : EstimateTempo(detector.RhythmFunction(), detector.FrameRate());
         data->SetTempo(static_cast<float>(t.bpm), static_cast<float>(t.confidence));
         progress_.store(1.0f, std::memory_order_release);
     }
