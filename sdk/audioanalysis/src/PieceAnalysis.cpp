@@ -9,9 +9,11 @@
 namespace sdk::audioanalysis {
 namespace {
 
-// Seconds a piece starts before its span (the detector's window, band history and peak picker
-// settle in well under one) and runs on after it (the peak picker looks 70 ms ahead).
-constexpr double kLeadIn = 1.0;
+// Seconds a piece starts before its span and runs on after it (the peak picker looks 70 ms
+// ahead). The window, the band histories and the peak picker settle in well under a second, but
+// the short flux's per-band floor is a running mean: under a held tone that never rests a second
+// left its strengths a few units in the last place off the one pass's; one and a half do not.
+constexpr double kLeadIn = 1.5;
 constexpr double kRunOn = 0.5;
 
 struct Piece {
