@@ -32,9 +32,17 @@ public:
 private:
     PitchNoveltySettings settings_;
     std::vector<std::pair<int, std::vector<float>>> filters_;  // (first bin, weights)
+    // The same laid out flat for the per-frame loop: each band's first bin, bin count, weights.
+    std::vector<std::size_t> firsts_, counts_;
+    std::vector<float> weights_;
+    std::size_t lastBin_ = 0;
     std::vector<float> bands_, reference_, maxed_;
-    std::vector<float> history_;  // referenceFrames + lag - 1 frames of bands, a ring
-    std::size_t frames_ = 0;      // frames seen
+    std::vector<float> history_;  // the last referenceFrames + lag frames of bands, a ring
+    // The reference span's maximum in blocks (see Add): the current block's so far, and those of
+    // each tail of the last complete one (referenceFrames rows).
+    std::vector<float> prefix_, suffix_;
+    std::size_t blockFill_ = 0;  // frames in the current block
+    std::size_t frames_ = 0;     // frames seen
 };
 
 }  // namespace sdk::audioanalysis
