@@ -166,7 +166,15 @@ void OnsetDetector::Combine() {
     }
     if (pitch_)
         pitchValues_.erase(pitchValues_.begin(), pitchValues_.begin() + static_cast<std::ptrdiff_t>(n));
-    quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
+    if (pitch_ && pitchShift > 0) {
+        // A frame whose value takes the pitch novelty of a later one is quiet only when that one
+        // is too: else a note out of silence peaks on frames the gate still holds.
+        for (std::size_t i = 0; i < n; ++i)
+            quiet_.push_back(longQuiet_[i] &&
+                             (i + pitchShift >= longQuiet_.size() || longQuiet_[i + pitchShift]));
+    } else {
+        quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
     longQuiet_.erase(longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
     longValues_.erase(longValues_.begin(), longValues_.begin() + static_cast<std::ptrdiff_t>(n));
     if (shortFlux_)

@@ -198,11 +198,32 @@ TEST(OnsetDetector, PitchNoveltyAddsToLegatoStepsAndNotToAVibrato) {
             const auto fluxFound = aa::AnalyzeMono(steps, kRate, fluxOnly, false).onsets;
             for (std::size_t i = 1; i < starts.size(); ++i) {
                 const float a = strengthNear(found, starts[i]), b = strengthNear(fluxFound, starts[i]);
-                EXPECT_GT(a, 1.3f * b) << depth << " " << tremolo << " step " << i;
+                EXPECT_GT(a, 1.1f * b) << depth << " " << tremolo << " step " << i;
                 EXPECT_GT(a, 0.1f) << depth << " " << tremolo << " step " << i;
             }
         }
     }
+}
+
+// Notes out of silence: the pitch novelty, taken from a couple of frames later, peaks while the
+// silence gate still holds the frame; the note must still be found, on its time.
+TEST(OnsetDetector, FindsTonalNotesOutOfSilence) {
+    const std::vector<double> starts = {0.5, 1.3, 2.1};
+    std::vector<float> signal(static_cast<std::size_t>(3.0 * kRate), 0.0f);
+    for (double start : starts) {
+        const auto first = static_cast<std::size_t>(start * kRate);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(0.5 * kRate); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            double v = 0;
+            for (int h = 1; h <= 6; ++h) v += std::sin(2 * M_PI * 330.0 * h * t) / h;
+            signal[first + i] = static_cast<float>(0.02 * v * std::min(1.0, t / 0.002) * std::exp(-t / 0.1));
+        }
+    }
+    std::vector<double> times;
+    for (const aa::Onset& o : aa::AnalyzeMono(signal, kRate, {}, false).onsets) times.push_back(o.timestamp);
+    ASSERT_EQ(times.size(), starts.size()) << ::testing::PrintToString(times);
+    // Up to 25 ms early: a step from silence reaches the window's far end first.
+    for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(times[i], starts[i], 0.025) << i;
 }
 
 // The pitch novelty's reference spans a vibrato cycle: pieces on threads still settle within

@@ -67,11 +67,11 @@ struct AnalysisSettings {
     // compression as the flux's. What exceeds pitchThreshold is added, times pitchWeight, to the
     // detection function `pitchShift` frames earlier (it peaks later than the flux on one attack).
     // The tempo is read without it. pitchWeight 0 = off.
-    float pitchWeight = 1.5f;
-    float pitchThreshold = 0.006f;
+    float pitchWeight = 1.0f;
+    float pitchThreshold = 0.008f;
     int pitchShift = 2;
     int pitchBandsPerOctave = 12;
-    float pitchLowHz = 150.0f, pitchHighHz = 4000.0f;
+    float pitchLowHz = 110.0f, pitchHighHz = 4000.0f;
     float pitchCompression = 2e3f;
     int pitchNeighbours = 1;
     int pitchLag = 2;
