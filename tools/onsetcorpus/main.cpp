@@ -458,14 +458,10 @@ int main(int argc, char** argv) {
                 s.pitchShift = static_cast<int>(v);
             else if (key == "pitchthreshold")
                 s.pitchThreshold = v;
-            else if (key == "pitchbands")
-                s.pitchBandsPerOctave = static_cast<int>(v);
             else if (key == "pitchlow")
                 s.pitchLowHz = v;
             else if (key == "pitchhigh")
                 s.pitchHighHz = v;
-            else if (key == "pitchcompression")
-                s.pitchCompression = v;
             else if (key == "pitchneighbours")
                 s.pitchNeighbours = static_cast<int>(v);
             else if (key == "pitchlag")

@@ -63,21 +63,18 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
         }
         if (settings.pitchWeight > 0.0f) {
             PitchNoveltySettings p;
-            p.bandsPerOctave = settings.pitchBandsPerOctave;
             p.lowHz = settings.pitchLowHz;
             p.highHz = settings.pitchHighHz;
-            p.compression = settings.pitchCompression;
             p.neighbours = settings.pitchNeighbours;
             p.lag = settings.pitchLag;
             p.referenceFrames = std::max(1, Frames(settings.pitchSpan, FrameRate()));
-            pitch_ = std::make_unique<PitchNovelty>(p, sampleRate, settings.windowSize);
+            pitch_ = std::make_unique<PitchNovelty>(p, flux_->BandCentresHz());
             if (!pitch_->Valid()) {
                 error_ = "unusable analysis sizes";
                 return;
             }
-            // It reads the long flux's spectrum, so it costs no FFT of its own.
-            flux_->SetSpectrumSink(
-                [this](std::span<const float> magnitude) { pitch_->Add(magnitude, pitchValues_); });
+            // It reads the long flux's own log bands: no spectrum or filterbank of its own.
+            flux_->SetBandSink([this](std::span<const float> bands) { pitch_->Add(bands, pitchValues_); });
         }
         if (settings.shortWeight > 0.0f) {
             b.windowSize = settings.shortWindowSize;
@@ -142,8 +139,8 @@ void OnsetDetector::ProcessHop(std::vector<Onset>& out) {
 // Frame t of the long window and frame t - shift of the short one share their middle.
 void OnsetDetector::Combine() {
     std::size_t n = shortFlux_ ? std::min(longValues_.size(), shortValues_.size()) : longValues_.size();
-    // The pitch novelty peaks later than the flux on the same attack: frame t takes its value
-    // of frame t + pitchShift, so the long flux's frames wait that many frames for it.
+    // The pitch novelty peaks later than the flux on a slow attack: frame t takes its value of
+    // frame t + pitchShift, so the long flux's frames wait that many frames for it.
     const auto pitchShift = static_cast<std::size_t>(std::max(0, settings_.pitchShift));
     if (pitch_) n = std::min(n, pitchValues_.size() > pitchShift ? pitchValues_.size() - pitchShift : 0);
     for (std::size_t i = 0; i < n; ++i) {

@@ -61,18 +61,16 @@ struct AnalysisSettings {
 
     // bandflux only: the pitch novelty (src/PitchNovelty.h), for the note changes of a held,
     // vibrating lead whose level hardly moves (legato steps, a bowed or blown attack): energy in
-    // semitone bands from pitchLowHz to pitchHighHz that neither the band nor the `pitchNeighbours`
-    // each side of it held at any time over the last `pitchSpan` seconds (about one cycle of a
-    // 5.5 Hz vibrato; the newest `pitchLag` - 1 frames are left out, as in the flux), against a
-    // compression as the flux's. What exceeds pitchThreshold is added, times pitchWeight, to the
-    // detection function `pitchShift` frames earlier (it peaks later than the flux on one attack).
-    // The tempo is read without it. pitchWeight 0 = off.
-    float pitchWeight = 1.0f;
-    float pitchThreshold = 0.008f;
-    int pitchShift = 2;
-    int pitchBandsPerOctave = 12;
+    // the long flux's own log bands from pitchLowHz to pitchHighHz that neither the band nor the
+    // `pitchNeighbours` each side of it held at any time over the last `pitchSpan` seconds (about
+    // one cycle of a 5.5 Hz vibrato; the newest `pitchLag` - 1 frames are left out, as in the
+    // flux). What exceeds pitchThreshold is added, times pitchWeight, to the detection function
+    // `pitchShift` frames earlier (it peaks later than the flux on a slow attack). The tempo is
+    // read without it. pitchWeight 0 = off.
+    float pitchWeight = 1.5f;
+    float pitchThreshold = 0.006f;
+    int pitchShift = 1;
     float pitchLowHz = 110.0f, pitchHighHz = 4000.0f;
-    float pitchCompression = 2e3f;
     int pitchNeighbours = 1;
     int pitchLag = 2;
     float pitchSpan = 0.18f;

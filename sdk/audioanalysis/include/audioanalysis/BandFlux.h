@@ -53,9 +53,10 @@ public:
     // Value k is that of the window ending at sample (k + 1) * hop.
     double FrameRate() const { return static_cast<double>(sampleRate_) / settings_.hopSize; }
     const BandFluxSettings& Settings() const { return settings_; }
-    // Called with every frame's magnitude spectrum (window / 2 + 1 bins, a full-scale sine 1 in
-    // its bin; only the bins the filterbank reads are set), so other terms share its FFT.
-    void SetSpectrumSink(std::function<void(std::span<const float>)> sink) { sink_ = std::move(sink); }
+    const std::vector<float>& BandCentresHz() const { return centresHz_; }
+    // Called with every frame's log bands (as the flux compares them, one value a band), so
+    // other terms share its spectrum; BandCentresHz() says where each band lies.
+    void SetBandSink(std::function<void(std::span<const float>)> sink) { sink_ = std::move(sink); }
 
 private:
     void ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet);
@@ -63,6 +64,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::function<void(std::span<const float>)> sink_;
+    std::vector<float> centresHz_;
     BandFluxSettings settings_;
     int sampleRate_ = 0;
     bool valid_ = false;
