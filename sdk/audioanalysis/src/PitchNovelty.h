@@ -15,7 +15,7 @@ struct PitchNoveltySettings {
     float lowHz = 110.0f, highHz = 4000.0f;  // the bands it reads
     int neighbours = 1;                      // bands each side a band is compared with
     int lag = 2;                             // the newest frame of the reference, frames back
-    int referenceFrames = 31;                // frames the reference spans, ending `lag` back
+    int referenceFrames = 26;                // frames the reference spans, ending `lag` back
 };
 
 class PitchNovelty {

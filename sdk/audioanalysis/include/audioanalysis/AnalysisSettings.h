@@ -68,12 +68,12 @@ struct AnalysisSettings {
     // `pitchShift` frames earlier (it peaks later than the flux on a slow attack). The tempo is
     // read without it. pitchWeight 0 = off.
     float pitchWeight = 1.5f;
-    float pitchThreshold = 0.006f;
+    float pitchThreshold = 0.005f;
     int pitchShift = 1;
     float pitchLowHz = 110.0f, pitchHighHz = 4000.0f;
     int pitchNeighbours = 1;
     int pitchLag = 2;
-    float pitchSpan = 0.18f;
+    float pitchSpan = 0.15f;
 
     // aubio methods only. Unset keeps aubio's own default for the method (specflux, for one,
     // whitens and compresses).
