@@ -26,10 +26,6 @@ PitchNovelty::PitchNovelty(const PitchNoveltySettings& settings, const std::vect
 // last complete block, the maximum of each of its tails. A span is the tail of one and the start
 // of the next, so two maxima per band a frame, whatever the span (a maximum is exact, so where the
 // blocks fall does not change the result).
-// Built for AVX2 and the baseline, picked at load time, as the flux's per-hop loops are.
-#if defined(__x86_64__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
 void PitchNovelty::Add(std::span<const float> logBands, std::vector<float>& out) {
     if (!Valid() || logBands.size() < first_ + count_) return;
     const std::size_t n = count_;
