@@ -35,7 +35,7 @@ public:
     void Finish(std::vector<Onset>& out);
 
     // The detection function so far, one value per hop (bandflux only; empty for aubio methods),
-    // and its frame rate. The tempo is read from it.
+    // and its frame rate.
     const std::vector<float>& DetectionFunction() const { return odf_; }
     // What the tempo is read from: the detection function without the pitch novelty, whose note
     // changes of a lead on the half-beats made a half-tempo pulse out of songs that had none.
