@@ -482,6 +482,22 @@ int main(int argc, char** argv) {
                 s.hatLowHz = v;
             else if (key == "hatref")
                 s.hatReferenceFrames = static_cast<int>(v);
+            else if (key == "pitch")
+                s.pitchWeight = v;
+            else if (key == "pitchshift")
+                s.pitchShift = static_cast<int>(v);
+            else if (key == "pitchthreshold")
+                s.pitchThreshold = v;
+            else if (key == "pitchlow")
+                s.pitchLowHz = v;
+            else if (key == "pitchhigh")
+                s.pitchHighHz = v;
+            else if (key == "pitchneighbours")
+                s.pitchNeighbours = static_cast<int>(v);
+            else if (key == "pitchlag")
+                s.pitchLag = static_cast<int>(v);
+            else if (key == "pitchspan")
+                s.pitchSpan = v;
             else if (key == "threads")
                 s.threads = static_cast<int>(v);
             else if (key == "aubio")  // aubio=0: ours only, for quick tuning runs

@@ -88,6 +88,7 @@ BandFlux::BandFlux(const BandFluxSettings& settings, int sampleRate)
     }
     for (std::size_t i = 1; i + 1 < centres.size(); ++i) {
         const int lo = centres[i - 1], mid = centres[i], hi = centres[i + 1];
+        centresHz_.push_back(static_cast<float>(mid * binHz));
         std::vector<float> w;
         for (int b = lo; b <= hi; ++b) {
             const double v = b <= mid ? static_cast<double>(b - lo) / (mid - lo)
@@ -155,6 +156,7 @@ RAVLUNE_AVX2_CLONES void BandFlux::ProcessHop(std::vector<float>& out, std::vect
         m.bands[b] = 1.0f + compression * sum;
     }
     for (float& v : m.bands) v = FastLog10(v);
+    if (sink_) sink_(m.bands);
 
     // The frame `lag` back (or the loudest of the reference frames), each band raised to the
     // loudest of its neighbours.

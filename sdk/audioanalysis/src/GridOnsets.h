@@ -15,10 +15,11 @@
 
 namespace sdk::audioanalysis {
 
-// `odf` and `quiet`: the whole song's detection function and silence flags, one a hop from the
-// song's start; `found`: the onsets picked from it, in time order. Returns the onsets to add, in
-// time order (none when the tempo is unknown or unsure, or settings.gridFill is off).
-// `hat`: the detector's hat function, aligned with `odf` (may be empty).
+// `odf` and `quiet`: the whole song's rhythm function (the detection function without the pitch
+// novelty, which lifts a noise's held chords as readily as a lead's notes) and silence flags, one
+// a hop from the song's start; `hat`: the detector's hat function, aligned with them (may be
+// empty); `found`: the onsets picked, in time order. Returns the onsets to add, in time order
+// (none when the tempo is unknown or unsure, or settings.gridSupport is 0).
 std::vector<Onset> GridOnsets(std::span<const Onset> found, std::span<const float> odf,
                               std::span<const std::uint8_t> quiet, std::span<const float> hat, int sampleRate,
                               double bpm, double confidence, const AnalysisSettings& settings);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "PitchNovelty.h"
 #include "audioanalysis/BandFlux.h"
 
 namespace sdk::audioanalysis {
@@ -59,6 +60,21 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
         if (!flux_->Valid()) {
             error_ = "unusable analysis sizes";
             return;
+        }
+        if (settings.pitchWeight > 0.0f) {
+            PitchNoveltySettings p;
+            p.lowHz = settings.pitchLowHz;
+            p.highHz = settings.pitchHighHz;
+            p.neighbours = settings.pitchNeighbours;
+            p.lag = settings.pitchLag;
+            p.referenceFrames = std::max(1, Frames(settings.pitchSpan, FrameRate()));
+            pitch_ = std::make_unique<PitchNovelty>(p, flux_->BandCentresHz());
+            if (!pitch_->Valid()) {
+                error_ = "unusable analysis sizes";
+                return;
+            }
+            // It reads the long flux's own log bands: no spectrum or filterbank of its own.
+            flux_->SetBandSink([this](std::span<const float> bands) { pitch_->Add(bands, pitchValues_); });
         }
         if (settings.shortWeight > 0.0f) {
             b.windowSize = settings.shortWindowSize;
@@ -142,16 +158,13 @@ void OnsetDetector::ProcessHop(std::vector<Onset>& out) {
 
 // Frame t of the long window and frame t - shift of the short one share their middle.
 void OnsetDetector::Combine() {
-    if (!shortFlux_ && !hatFlux_) {
-        odf_.insert(odf_.end(), longValues_.begin(), longValues_.end());
-        quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.end());
-        longValues_.clear();
-        longQuiet_.clear();
-        return;
-    }
     std::size_t n = longValues_.size();
     if (shortFlux_) n = std::min(n, shortValues_.size());
     if (hatFlux_) n = std::min(n, hatValues_.size());
+    // The pitch novelty peaks later than the flux on a slow attack: frame t takes its value of
+    // frame t + pitchShift, so the long flux's frames wait that many frames for it.
+    const auto pitchShift = static_cast<std::size_t>(std::max(0, settings_.pitchShift));
+    if (pitch_) n = std::min(n, pitchValues_.size() > pitchShift ? pitchValues_.size() - pitchShift : 0);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t t = odf_.size();
         float value = longValues_[i];
@@ -159,16 +172,32 @@ void OnsetDetector::Combine() {
             const float early =
                 t >= shortShift_ ? shortHistory_[(t - shortShift_) % shortHistory_.size()] : 0.0f;
             shortHistory_[t % shortHistory_.size()] = shortValues_[i];
-            value += settings_.shortWeight *
-                     (settings_.shortGeometric ? std::sqrt(longValues_[i] * early) : early);
+            const float extra = settings_.shortGeometric ? std::sqrt(longValues_[i] * early) : early;
+            value += settings_.shortWeight * extra;
         }
         if (hatFlux_) {
             hat_.push_back(t >= hatShift_ ? hatHistory_[(t - hatShift_) % hatHistory_.size()] : 0.0f);
             hatHistory_[t % hatHistory_.size()] = hatValues_[i];
         }
+        if (pitch_) {
+            // The flux without it: what the tempo is read from.
+            rhythm_.push_back(value);
+            const float tonal = std::max(0.0f, pitchValues_[i + pitchShift] - settings_.pitchThreshold);
+            value += settings_.pitchWeight * tonal;
+        }
         odf_.push_back(value);
     }
-    quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
+    if (pitch_)
+        pitchValues_.erase(pitchValues_.begin(), pitchValues_.begin() + static_cast<std::ptrdiff_t>(n));
+    if (pitch_ && pitchShift > 0) {
+        // A frame whose value takes the pitch novelty of a later one is quiet only when that one
+        // is too: else a note out of silence peaks on frames the gate still holds.
+        for (std::size_t i = 0; i < n; ++i)
+            quiet_.push_back(longQuiet_[i] &&
+                             (i + pitchShift >= longQuiet_.size() || longQuiet_[i + pitchShift]));
+    } else {
+        quiet_.insert(quiet_.end(), longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
     longQuiet_.erase(longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
     longValues_.erase(longValues_.begin(), longValues_.begin() + static_cast<std::ptrdiff_t>(n));
     if (shortFlux_)
@@ -255,6 +284,10 @@ void OnsetDetector::Finish(std::vector<Onset>& out) {
         flux_->Finish(longValues_, &longQuiet_);
         if (shortFlux_) shortFlux_->Finish(shortValues_);
         if (hatFlux_) hatFlux_->Finish(hatValues_);
+        // Nothing follows the last frames: they take no pitch novelty from beyond the end.
+        if (pitch_)
+            pitchValues_.resize(
+                pitchValues_.size() + static_cast<std::size_t>(std::max(0, settings_.pitchShift)), 0.0f);
         Combine();
         PickPeaks(true, out);
         return;

@@ -9,15 +9,17 @@
 namespace sdk::audioanalysis {
 namespace {
 
-// Seconds a piece starts before its span (the detector's window, band history and peak picker
-// settle in well under one) and runs on after it (the peak picker looks 70 ms ahead).
-constexpr double kLeadIn = 1.0;
+// Seconds a piece starts before its span and runs on after it (the peak picker looks 70 ms
+// ahead). The window, the band histories and the peak picker settle in well under a second, but
+// the short flux's per-band floor is a running mean: under a held tone that never rests a second
+// left its strengths a few units in the last place off the one pass's; one and a half do not.
+constexpr double kLeadIn = 1.5;
 constexpr double kRunOn = 0.5;
 
 struct Piece {
     std::size_t start = 0, from = 0, to = 0, end = 0;  // samples: analysed [start, end), kept [from, to)
     std::vector<Onset> onsets;
-    std::vector<float> detection;
+    std::vector<float> detection, rhythm;
     std::vector<std::uint8_t> quiet;
     std::vector<float> hat;
     double frameRate = 0.0;
@@ -37,6 +39,7 @@ void Run(std::span<const float> audio, int channels, int sampleRate, const Analy
     FeedMixed(detector, audio, channels, piece.start, piece.end, piece.onsets);
     if (piece.end == total) detector.Finish(piece.onsets);
     piece.detection = detector.DetectionFunction();
+    piece.rhythm = detector.RhythmFunction();
     piece.quiet = detector.QuietFrames();
     piece.hat = detector.HatFunction();
     piece.frameRate = detector.FrameRate();
@@ -105,6 +108,8 @@ PieceResult AnalyzeInPieces(std::span<const float> audio, int channels, int samp
             result.detection.insert(result.detection.end(),
                                     p.detection.begin() + static_cast<std::ptrdiff_t>(first),
                                     p.detection.begin() + static_cast<std::ptrdiff_t>(last));
+            result.rhythm.insert(result.rhythm.end(), p.rhythm.begin() + static_cast<std::ptrdiff_t>(first),
+                                 p.rhythm.begin() + static_cast<std::ptrdiff_t>(last));
             result.quiet.insert(result.quiet.end(), p.quiet.begin() + static_cast<std::ptrdiff_t>(first),
                                 p.quiet.begin() + static_cast<std::ptrdiff_t>(last));
             if (p.hat.size() >= last)

@@ -16,6 +16,7 @@ namespace sdk::audioanalysis {
 struct PieceResult {
     std::vector<Onset> onsets;
     std::vector<float> detection;     // the whole clip's detection function, one value a hop
+    std::vector<float> rhythm;        // and what its tempo is read from (see RhythmFunction)
     std::vector<std::uint8_t> quiet;  // and its frames under the silence gate
     std::vector<float> hat;           // the hat function (empty unless asked for)
     double frameRate = 0.0;

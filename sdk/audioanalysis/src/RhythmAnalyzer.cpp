@@ -21,8 +21,8 @@ namespace {
 // The tempo from the detector's own detection function; aubio's methods have none we can use,
 // so the audio is analysed once more for them.
 TempoEstimate EstimateTempoAfter(const OnsetDetector& detector, std::span<const float> mono, int sampleRate) {
-    if (!detector.DetectionFunction().empty())
-        return EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+    if (!detector.RhythmFunction().empty())
+        return EstimateTempo(detector.RhythmFunction(), detector.FrameRate());
     TempoEstimator tempo(sampleRate);
     tempo.Feed(mono);
     return tempo.Estimate();
@@ -89,9 +89,9 @@ AnalysisResult AnalyzeInterleaved(std::span<const float> interleaved, int channe
         result.error = std::move(pieces.error);
         result.onsets = std::move(pieces.onsets);
         if ((estimateTempo || settings.gridSupport > 0.0f) && result.error.empty()) {
-            const TempoEstimate tempo = EstimateTempo(pieces.detection, pieces.frameRate);
+            const TempoEstimate tempo = EstimateTempo(pieces.rhythm, pieces.frameRate);
             result.onsets = MergeOnsets(std::move(result.onsets),
-                                        GridOnsets(result.onsets, pieces.detection, pieces.quiet, pieces.hat,
+                                        GridOnsets(result.onsets, pieces.rhythm, pieces.quiet, pieces.hat,
                                                    sampleRate, tempo.bpm, tempo.confidence, settings));
             if (estimateTempo) {
                 result.tempo = tempo.bpm;
@@ -141,11 +141,11 @@ AnalysisResult AnalyzeStream(const PcmPieces& next, int channels, int sampleRate
     detector.Finish(result.onsets);
     if (estimateTempo || (!tempo && settings.gridSupport > 0.0f)) {
         const TempoEstimate t =
-            tempo ? tempo->Estimate() : EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+            tempo ? tempo->Estimate() : EstimateTempo(detector.RhythmFunction(), detector.FrameRate());
         if (!tempo)
             result.onsets =
                 MergeOnsets(std::move(result.onsets),
-                            GridOnsets(result.onsets, detector.DetectionFunction(), detector.QuietFrames(),
+                            GridOnsets(result.onsets, detector.RhythmFunction(), detector.QuietFrames(),
                                        detector.HatFunction(), sampleRate, t.bpm, t.confidence, settings));
         if (estimateTempo) {
             result.tempo = t.bpm;
@@ -232,10 +232,10 @@ void RhythmAnalyzer::Run(std::span<const float> audio, int channels, int sampleR
     }
     if (pos == total && !stop_.load(std::memory_order_acquire)) {
         const TempoEstimate t =
-            tempo ? tempo->Estimate() : EstimateTempo(detector.DetectionFunction(), detector.FrameRate());
+            tempo ? tempo->Estimate() : EstimateTempo(detector.RhythmFunction(), detector.FrameRate());
         if (!tempo) {
             const std::vector<Onset> all = data->GetOnsets(0.0f, std::numeric_limits<float>::infinity());
-            data->Add(GridOnsets(all, detector.DetectionFunction(), detector.QuietFrames(),
+            data->Add(GridOnsets(all, detector.RhythmFunction(), detector.QuietFrames(),
                                  detector.HatFunction(), sampleRate, t.bpm, t.confidence, settings_));
         }
         data->SetTempo(static_cast<float>(t.bpm), static_cast<float>(t.confidence));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Signals.h"
 #include "audioanalysis/OnsetDetector.h"
 #include "audioanalysis/RhythmAnalyzer.h"
@@ -7,6 +9,7 @@
 namespace aa = sdk::audioanalysis;
 using analysistest::Clicks;
 using analysistest::kRate;
+using analysistest::LegatoLead;
 
 TEST(OnsetDetector, FindsClicksOnTheirTimes) {
     const std::vector<double> times = {0.5, 0.9, 1.6, 1.85, 2.5};
@@ -160,5 +163,96 @@ TEST(OnsetDetector, FindsSoftAttacksOverAHeldBrightTone) {
         EXPECT_LT(found[0].timestamp, 0.05);  // the tone's own start
         for (std::size_t i = 1; i < expected; ++i)
             EXPECT_NEAR(found[i].timestamp, attacks[i - 1], 0.015) << i;
+    }
+}
+
+// Legato steps of a held lead with a vibrato (and the tremolo many presets add) change neither
+// its level nor its spectrum's shape, only where its partials are. The pitch novelty adds to each
+// step and to nothing else: a vibrato of up to half a semitone each way, swinging through the same
+// bands every cycle, leaves the onsets of the held tone exactly as the flux alone finds them.
+TEST(OnsetDetector, PitchNoveltyAddsToLegatoStepsAndNotToAVibrato) {
+    const std::vector<double> starts = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0};
+    const std::vector<int> semitones = {0, 1, 3, 2, 0, -2};  // semitone and tone steps, up and down
+    aa::AnalysisSettings fluxOnly;
+    fluxOnly.pitchWeight = 0.0f;
+    const auto strengthNear = [](const std::vector<aa::Onset>& onsets, double time) {
+        for (const aa::Onset& o : onsets)
+            // A step this sharp reaches the window's far end first: reported up to 25 ms early.
+            if (std::abs(o.timestamp - time) < 0.03) return o.strength;
+        return 0.0f;
+    };
+    for (double depth : {0.2, 0.5}) {
+        for (double tremolo : {0.0, 0.3}) {
+            const std::vector<float> held = LegatoLead({0.0}, {0}, 6.0, depth, tremolo);
+            const auto with = aa::AnalyzeMono(held, kRate, {}, false).onsets;
+            const auto without = aa::AnalyzeMono(held, kRate, fluxOnly, false).onsets;
+            ASSERT_EQ(with.size(), without.size()) << depth << " " << tremolo;
+            for (std::size_t i = 0; i < with.size(); ++i) {
+                EXPECT_FLOAT_EQ(with[i].timestamp, without[i].timestamp)
+                    << depth << " " << tremolo << " " << i;
+                EXPECT_FLOAT_EQ(with[i].strength, without[i].strength) << depth << " " << tremolo << " " << i;
+            }
+
+            const std::vector<float> steps = LegatoLead(starts, semitones, 6.0, depth, tremolo);
+            const auto found = aa::AnalyzeMono(steps, kRate, {}, false).onsets;
+            const auto fluxFound = aa::AnalyzeMono(steps, kRate, fluxOnly, false).onsets;
+            for (std::size_t i = 1; i < starts.size(); ++i) {
+                const float a = strengthNear(found, starts[i]), b = strengthNear(fluxFound, starts[i]);
+                EXPECT_GT(a, 1.1f * b) << depth << " " << tremolo << " step " << i;
+                EXPECT_GT(a, 0.1f) << depth << " " << tremolo << " step " << i;
+            }
+        }
+    }
+}
+
+// Notes out of silence: the pitch novelty, taken from a couple of frames later, peaks while the
+// silence gate still holds the frame; the note must still be found, on its time.
+TEST(OnsetDetector, FindsTonalNotesOutOfSilence) {
+    const std::vector<double> starts = {0.5, 1.3, 2.1};
+    std::vector<float> signal(static_cast<std::size_t>(3.0 * kRate), 0.0f);
+    for (double start : starts) {
+        const auto first = static_cast<std::size_t>(start * kRate);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(0.5 * kRate); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            double v = 0;
+            for (int h = 1; h <= 6; ++h) v += std::sin(2 * M_PI * 330.0 * h * t) / h;
+            signal[first + i] = static_cast<float>(0.02 * v * std::min(1.0, t / 0.002) * std::exp(-t / 0.1));
+        }
+    }
+    std::vector<double> times;
+    for (const aa::Onset& o : aa::AnalyzeMono(signal, kRate, {}, false).onsets) times.push_back(o.timestamp);
+    ASSERT_EQ(times.size(), starts.size()) << ::testing::PrintToString(times);
+    // Up to 25 ms early: a step from silence reaches the window's far end first.
+    for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(times[i], starts[i], 0.025) << i;
+}
+
+// The pitch novelty's reference spans a vibrato cycle: pieces on threads still settle within
+// their lead-in and give the one pass's onsets and tempo.
+TEST(OnsetDetector, PiecesOnThreadsFindWhatOnePassFindsInALegatoMelody) {
+    std::vector<double> starts;
+    std::vector<int> semitones;
+    std::uint32_t state = 5;
+    int pitch = 0;
+    for (double t = 0.0; t < 34.0; t += 0.25 * (1 + static_cast<int>(state >> 29))) {
+        state = state * 1664525u + 1013904223u;
+        starts.push_back(t);
+        pitch = std::clamp(pitch + static_cast<int>(state >> 29) - 3, -7, 9);
+        semitones.push_back(pitch);
+    }
+    const std::vector<float> signal = LegatoLead(starts, semitones, 35.0, 0.4);
+    aa::AnalysisSettings one;
+    one.threads = 1;
+    const auto whole = aa::AnalyzeMono(signal, kRate, one, true);
+    ASSERT_GT(whole.onsets.size(), 40u);
+    for (int threads : {2, 3}) {
+        aa::AnalysisSettings many = one;
+        many.threads = threads;
+        const auto pieces = aa::AnalyzeMono(signal, kRate, many, true);
+        ASSERT_EQ(pieces.onsets.size(), whole.onsets.size()) << threads;
+        for (std::size_t i = 0; i < whole.onsets.size(); ++i) {
+            EXPECT_FLOAT_EQ(pieces.onsets[i].timestamp, whole.onsets[i].timestamp) << threads << " " << i;
+            EXPECT_FLOAT_EQ(pieces.onsets[i].strength, whole.onsets[i].strength) << threads << " " << i;
+        }
+        EXPECT_DOUBLE_EQ(pieces.tempo, whole.tempo) << threads;
     }
 }

@@ -76,6 +76,22 @@ struct AnalysisSettings {
     bool median = true;  // the median of that span instead of its mean: one loud kick does not hide
                          // the soft hats around it
 
+    // bandflux only: the pitch novelty (src/PitchNovelty.h), for the note changes of a held,
+    // vibrating lead whose level hardly moves (legato steps, a bowed or blown attack): energy in
+    // the long flux's own log bands from pitchLowHz to pitchHighHz that neither the band nor the
+    // `pitchNeighbours` each side of it held at any time over the last `pitchSpan` seconds (about
+    // one cycle of a 5.5 Hz vibrato; the newest `pitchLag` - 1 frames are left out, as in the
+    // flux). What exceeds pitchThreshold is added, times pitchWeight, to the detection function
+    // `pitchShift` frames earlier (it peaks later than the flux on a slow attack). The tempo is
+    // read without it. pitchWeight 0 = off.
+    float pitchWeight = 1.5f;
+    float pitchThreshold = 0.005f;
+    int pitchShift = 1;
+    float pitchLowHz = 110.0f, pitchHighHz = 4000.0f;
+    int pitchNeighbours = 1;
+    int pitchLag = 2;
+    float pitchSpan = 0.15f;
+
     // aubio methods only. Unset keeps aubio's own default for the method (specflux, for one,
     // whitens and compresses).
     std::optional<bool> adaptiveWhitening = false;  // aubio's per-band spectral whitening

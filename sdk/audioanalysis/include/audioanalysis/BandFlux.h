@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -52,12 +53,18 @@ public:
     // Value k is that of the window ending at sample (k + 1) * hop.
     double FrameRate() const { return static_cast<double>(sampleRate_) / settings_.hopSize; }
     const BandFluxSettings& Settings() const { return settings_; }
+    const std::vector<float>& BandCentresHz() const { return centresHz_; }
+    // Called with every frame's log bands (as the flux compares them, one value a band), so
+    // other terms share its spectrum; BandCentresHz() says where each band lies.
+    void SetBandSink(std::function<void(std::span<const float>)> sink) { sink_ = std::move(sink); }
 
 private:
     void ProcessHop(std::vector<float>& out, std::vector<std::uint8_t>* quiet);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::function<void(std::span<const float>)> sink_;
+    std::vector<float> centresHz_;
     BandFluxSettings settings_;
     int sampleRate_ = 0;
     bool valid_ = false;

@@ -15,6 +15,7 @@
 namespace sdk::audioanalysis {
 
 class BandFlux;
+class PitchNovelty;
 
 class OnsetDetector {
 public:
@@ -34,13 +35,16 @@ public:
     void Finish(std::vector<Onset>& out);
 
     // The detection function so far, one value per hop (bandflux only; empty for aubio methods),
-    // and its frame rate. The tempo is read from it.
+    // and its frame rate.
     const std::vector<float>& DetectionFunction() const { return odf_; }
     // The energy rise of a few wide high bands over a short window, aligned with the detection
     // function (empty unless settings.gridHatFactor): where the grid looks for hats under noise.
     const std::vector<float>& HatFunction() const { return hat_; }
     // Per value of the detection function: under the silence gate (never an onset).
     const std::vector<std::uint8_t>& QuietFrames() const { return quiet_; }
+    // What the tempo is read from: the detection function without the pitch novelty, whose note
+    // changes of a lead on the half-beats made a half-tempo pulse out of songs that had none.
+    const std::vector<float>& RhythmFunction() const { return pitch_ ? rhythm_ : odf_; }
     double FrameRate() const;
     // Seconds added to every time: the clip's time of the first sample fed, when a detector
     // analyses a piece of a longer clip.
@@ -59,6 +63,8 @@ private:
     std::unique_ptr<BandFlux> hatFlux_;  // for the grid only (see HatFunction)
     std::vector<float> hatValues_, hatHistory_, hat_;
     std::size_t hatShift_ = 0;
+    std::unique_ptr<PitchNovelty> pitch_;
+    std::vector<float> pitchValues_;  // the pitch novelty's values not yet combined, one a long frame
     std::vector<float> longValues_, shortValues_;  // each flux's values not yet combined
     std::size_t shortShift_ = 0;                   // frames the short flux runs ahead of the long one
     std::vector<float> shortHistory_;              // the short flux's last shift + 1 values
@@ -66,6 +72,7 @@ private:
     int sampleRate_ = 0;
     std::vector<float> pending_;
     std::vector<float> odf_;
+    std::vector<float> rhythm_;  // with the pitch novelty on: odf_ without it
     // Frames under the silence gate: never an onset. Gating by the flag, not by zeroing the value,
     // so a tail fading through the gate does not make peaks out of its flicker.
     std::vector<std::uint8_t> quiet_, longQuiet_;
