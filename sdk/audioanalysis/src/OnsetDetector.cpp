@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "AlignedFlux.h"
 #include "PitchNovelty.h"
 #include "audioanalysis/BandFlux.h"
 
@@ -83,14 +84,11 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
             b.lowHz = settings.shortLowHz;
             b.referenceFrames = settings.shortReferenceFrames;
             b.floorFactor = settings.shortFloorFactor;
-            shortFlux_ = std::make_unique<BandFlux>(b, sampleRate);
-            if (!shortFlux_->Valid() || settings.shortWindowSize > settings.windowSize) {
+            shortFlux_ = std::make_unique<AlignedFlux>(b, sampleRate, settings.windowSize);
+            if (!shortFlux_->Valid()) {
                 error_ = "unusable analysis sizes";
                 return;
             }
-            shortShift_ = static_cast<std::size_t>((settings.windowSize - settings.shortWindowSize) / 2 /
-                                                   settings.hopSize);
-            shortHistory_.assign(shortShift_ + 1, 0.0f);
         }
         if (settings.gridHatFactor > 0.0f) {
             BandFluxSettings h;
@@ -103,14 +101,11 @@ OnsetDetector::OnsetDetector(const AnalysisSettings& settings, int sampleRate)
             h.lag = 1;
             h.referenceFrames = settings.hatReferenceFrames;
             h.silenceDb = settings.silenceDb;
-            hatFlux_ = std::make_unique<BandFlux>(h, sampleRate);
-            if (!hatFlux_->Valid() || settings.hatWindowSize > settings.windowSize) {
+            hatFlux_ = std::make_unique<AlignedFlux>(h, sampleRate, settings.windowSize);
+            if (!hatFlux_->Valid()) {
                 error_ = "unusable analysis sizes";
                 return;
             }
-            hatShift_ = static_cast<std::size_t>((settings.windowSize - settings.hatWindowSize) / 2 /
-                                                 settings.hopSize);
-            hatHistory_.assign(hatShift_ + 1, 0.0f);
         }
         const double rate = FrameRate();
         preMax_ = Frames(settings.preMax, rate);
@@ -156,11 +151,10 @@ void OnsetDetector::ProcessHop(std::vector<Onset>& out) {
     Emit(aubio_onset_get_last_s(aubio_->onset), aubio_onset_get_descriptor(aubio_->onset), out);
 }
 
-// Frame t of the long window and frame t - shift of the short one share their middle.
 void OnsetDetector::Combine() {
     std::size_t n = longValues_.size();
-    if (shortFlux_) n = std::min(n, shortValues_.size());
-    if (hatFlux_) n = std::min(n, hatValues_.size());
+    if (shortFlux_) n = std::min(n, shortFlux_->Ready());
+    if (hatFlux_) n = std::min(n, hatFlux_->Ready());
     // The pitch novelty peaks later than the flux on a slow attack: frame t takes its value of
     // frame t + pitchShift, so the long flux's frames wait that many frames for it.
     const auto pitchShift = static_cast<std::size_t>(std::max(0, settings_.pitchShift));
@@ -169,16 +163,11 @@ void OnsetDetector::Combine() {
         const std::size_t t = odf_.size();
         float value = longValues_[i];
         if (shortFlux_) {
-            const float early =
-                t >= shortShift_ ? shortHistory_[(t - shortShift_) % shortHistory_.size()] : 0.0f;
-            shortHistory_[t % shortHistory_.size()] = shortValues_[i];
+            const float early = shortFlux_->Take(t, i);
             const float extra = settings_.shortGeometric ? std::sqrt(longValues_[i] * early) : early;
             value += settings_.shortWeight * extra;
         }
-        if (hatFlux_) {
-            hat_.push_back(t >= hatShift_ ? hatHistory_[(t - hatShift_) % hatHistory_.size()] : 0.0f);
-            hatHistory_[t % hatHistory_.size()] = hatValues_[i];
-        }
+        if (hatFlux_) hat_.push_back(hatFlux_->Take(t, i));
         if (pitch_) {
             // The flux without it: what the tempo is read from.
             rhythm_.push_back(value);
@@ -200,9 +189,8 @@ void OnsetDetector::Combine() {
     }
     longQuiet_.erase(longQuiet_.begin(), longQuiet_.begin() + static_cast<std::ptrdiff_t>(n));
     longValues_.erase(longValues_.begin(), longValues_.begin() + static_cast<std::ptrdiff_t>(n));
-    if (shortFlux_)
-        shortValues_.erase(shortValues_.begin(), shortValues_.begin() + static_cast<std::ptrdiff_t>(n));
-    if (hatFlux_) hatValues_.erase(hatValues_.begin(), hatValues_.begin() + static_cast<std::ptrdiff_t>(n));
+    if (shortFlux_) shortFlux_->Drop(n);
+    if (hatFlux_) hatFlux_->Drop(n);
 }
 
 void OnsetDetector::PickPeaks(bool final, std::vector<Onset>& out) {
@@ -253,8 +241,8 @@ void OnsetDetector::Feed(std::span<const float> mono, std::vector<Onset>& out) {
     if (!Valid()) return;
     if (flux_) {
         flux_->Feed(mono, longValues_, &longQuiet_);
-        if (shortFlux_) shortFlux_->Feed(mono, shortValues_);
-        if (hatFlux_) hatFlux_->Feed(mono, hatValues_);
+        if (shortFlux_) shortFlux_->Feed(mono);
+        if (hatFlux_) hatFlux_->Feed(mono);
         Combine();
         PickPeaks(false, out);
         return;
@@ -282,8 +270,8 @@ void OnsetDetector::Finish(std::vector<Onset>& out) {
     if (!Valid()) return;
     if (flux_) {
         flux_->Finish(longValues_, &longQuiet_);
-        if (shortFlux_) shortFlux_->Finish(shortValues_);
-        if (hatFlux_) hatFlux_->Finish(hatValues_);
+        if (shortFlux_) shortFlux_->Finish();
+        if (hatFlux_) hatFlux_->Finish();
         // Nothing follows the last frames: they take no pitch novelty from beyond the end.
         if (pitch_)
             pitchValues_.resize(

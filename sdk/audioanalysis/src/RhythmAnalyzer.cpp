@@ -20,6 +20,13 @@ namespace {
 
 // The tempo from the detector's own detection function; aubio's methods have none we can use,
 // so the audio is analysed once more for them.
+// The onsets the song's grid adds to those a detector has found in the whole song.
+std::vector<Onset> GridOnsetsOf(const OnsetDetector& detector, std::span<const Onset> found, int sampleRate,
+                                const TempoEstimate& tempo, const AnalysisSettings& settings) {
+    return GridOnsets(found, detector.RhythmFunction(), detector.QuietFrames(), detector.HatFunction(),
+                      sampleRate, tempo.bpm, tempo.confidence, settings);
+}
+
 TempoEstimate EstimateTempoAfter(const OnsetDetector& detector, std::span<const float> mono, int sampleRate) {
     if (!detector.RhythmFunction().empty())
         return EstimateTempo(detector.RhythmFunction(), detector.FrameRate());
@@ -143,10 +150,8 @@ AnalysisResult AnalyzeStream(const PcmPieces& next, int channels, int sampleRate
         const TempoEstimate t =
             tempo ? tempo->Estimate() : EstimateTempo(detector.RhythmFunction(), detector.FrameRate());
         if (!tempo)
-            result.onsets =
-                MergeOnsets(std::move(result.onsets),
-                            GridOnsets(result.onsets, detector.RhythmFunction(), detector.QuietFrames(),
-                                       detector.HatFunction(), sampleRate, t.bpm, t.confidence, settings));
+            result.onsets = MergeOnsets(std::move(result.onsets),
+                                        GridOnsetsOf(detector, result.onsets, sampleRate, t, settings));
         if (estimateTempo) {
             result.tempo = t.bpm;
             result.tempoConfidence = t.confidence;
@@ -235,8 +240,7 @@ void RhythmAnalyzer::Run(std::span<const float> audio, int channels, int sampleR
             tempo ? tempo->Estimate() : EstimateTempo(detector.RhythmFunction(), detector.FrameRate());
         if (!tempo) {
             const std::vector<Onset> all = data->GetOnsets(0.0f, std::numeric_limits<float>::infinity());
-            data->Add(GridOnsets(all, detector.RhythmFunction(), detector.QuietFrames(),
-                                 detector.HatFunction(), sampleRate, t.bpm, t.confidence, settings_));
+            data->Add(GridOnsetsOf(detector, all, sampleRate, t, settings_));
         }
         data->SetTempo(static_cast<float>(t.bpm), static_cast<float>(t.confidence));
         progress_.store(1.0f, std::memory_order_release);

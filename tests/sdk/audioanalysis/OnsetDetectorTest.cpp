@@ -11,6 +11,18 @@ using analysistest::Clicks;
 using analysistest::kRate;
 using analysistest::LegatoLead;
 
+namespace {
+// The same onsets, times and strengths to float rounding, and the same tempo.
+void ExpectSameOnsets(const aa::AnalysisResult& got, const aa::AnalysisResult& expected, int threads) {
+    ASSERT_EQ(got.onsets.size(), expected.onsets.size()) << threads;
+    for (std::size_t i = 0; i < got.onsets.size(); ++i) {
+        EXPECT_FLOAT_EQ(got.onsets[i].timestamp, expected.onsets[i].timestamp) << threads << " " << i;
+        EXPECT_FLOAT_EQ(got.onsets[i].strength, expected.onsets[i].strength) << threads << " " << i;
+    }
+    EXPECT_DOUBLE_EQ(got.tempo, expected.tempo) << threads;
+}
+}  // namespace
+
 TEST(OnsetDetector, FindsClicksOnTheirTimes) {
     const std::vector<double> times = {0.5, 0.9, 1.6, 1.85, 2.5};
     const auto result = aa::AnalyzeMono(Clicks(times, 3.0), kRate, {}, false);
@@ -106,12 +118,7 @@ TEST(OnsetDetector, PiecesOnThreadsFindWhatOnePassFinds) {
         aa::AnalysisSettings many;
         many.threads = threads;
         const auto pieces = aa::AnalyzeMono(signal, kRate, many, true);
-        ASSERT_EQ(pieces.onsets.size(), whole.onsets.size()) << threads;
-        for (std::size_t i = 0; i < whole.onsets.size(); ++i) {
-            EXPECT_FLOAT_EQ(pieces.onsets[i].timestamp, whole.onsets[i].timestamp) << threads << " " << i;
-            EXPECT_FLOAT_EQ(pieces.onsets[i].strength, whole.onsets[i].strength) << threads << " " << i;
-        }
-        EXPECT_DOUBLE_EQ(pieces.tempo, whole.tempo) << threads;
+        ExpectSameOnsets(pieces, whole, threads);
     }
 }
 
@@ -133,12 +140,7 @@ TEST(OnsetDetector, InterleavedStereoFindsWhatItsMonoMixFinds) {
         const auto expected = aa::AnalyzeMono(mono, kRate, settings, true);
         const auto got = aa::AnalyzeInterleaved(stereo, 2, kRate, settings, true);
         ASSERT_GT(expected.onsets.size(), 100u);
-        ASSERT_EQ(got.onsets.size(), expected.onsets.size()) << threads;
-        for (std::size_t i = 0; i < got.onsets.size(); ++i) {
-            EXPECT_FLOAT_EQ(got.onsets[i].timestamp, expected.onsets[i].timestamp) << threads << " " << i;
-            EXPECT_FLOAT_EQ(got.onsets[i].strength, expected.onsets[i].strength) << threads << " " << i;
-        }
-        EXPECT_DOUBLE_EQ(got.tempo, expected.tempo) << threads;
+        ExpectSameOnsets(got, expected, threads);
         EXPECT_DOUBLE_EQ(got.tempoConfidence, expected.tempoConfidence) << threads;
     }
 }
@@ -248,11 +250,6 @@ TEST(OnsetDetector, PiecesOnThreadsFindWhatOnePassFindsInALegatoMelody) {
         aa::AnalysisSettings many = one;
         many.threads = threads;
         const auto pieces = aa::AnalyzeMono(signal, kRate, many, true);
-        ASSERT_EQ(pieces.onsets.size(), whole.onsets.size()) << threads;
-        for (std::size_t i = 0; i < whole.onsets.size(); ++i) {
-            EXPECT_FLOAT_EQ(pieces.onsets[i].timestamp, whole.onsets[i].timestamp) << threads << " " << i;
-            EXPECT_FLOAT_EQ(pieces.onsets[i].strength, whole.onsets[i].strength) << threads << " " << i;
-        }
-        EXPECT_DOUBLE_EQ(pieces.tempo, whole.tempo) << threads;
+        ExpectSameOnsets(pieces, whole, threads);
     }
 }

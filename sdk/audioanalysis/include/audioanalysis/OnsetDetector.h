@@ -14,6 +14,7 @@
 
 namespace sdk::audioanalysis {
 
+class AlignedFlux;
 class BandFlux;
 class PitchNovelty;
 
@@ -59,15 +60,12 @@ private:
     struct Aubio;
     std::unique_ptr<Aubio> aubio_;
     std::unique_ptr<BandFlux> flux_;
-    std::unique_ptr<BandFlux> shortFlux_;
-    std::unique_ptr<BandFlux> hatFlux_;  // for the grid only (see HatFunction)
-    std::vector<float> hatValues_, hatHistory_, hat_;
-    std::size_t hatShift_ = 0;
+    std::unique_ptr<AlignedFlux> shortFlux_;
+    std::unique_ptr<AlignedFlux> hatFlux_;  // for the grid only (see HatFunction)
+    std::vector<float> hat_;
     std::unique_ptr<PitchNovelty> pitch_;
     std::vector<float> pitchValues_;  // the pitch novelty's values not yet combined, one a long frame
-    std::vector<float> longValues_, shortValues_;  // each flux's values not yet combined
-    std::size_t shortShift_ = 0;                   // frames the short flux runs ahead of the long one
-    std::vector<float> shortHistory_;              // the short flux's last shift + 1 values
+    std::vector<float> longValues_;   // the long flux's values not yet combined
     AnalysisSettings settings_;
     int sampleRate_ = 0;
     std::vector<float> pending_;
