@@ -18,6 +18,7 @@
 
 #include "Corpus.h"
 #include "OnsetScore.h"
+#include "SettingNames.h"
 #include "audioanalysis/OnsetDetector.h"
 #include "audioanalysis/RhythmAnalyzer.h"
 #include "engine/audio/Mp3Decoder.h"
@@ -390,118 +391,10 @@ int main(int argc, char** argv) {
             if (eq == std::string::npos) continue;
             const std::string key = args[i].substr(0, eq);
             const float v = std::stof(args[i].substr(eq + 1));
-            if (key == "threshold")
-                s.threshold = v;
-            else if (key == "gap")
-                s.minimumGap = v;
-            else if (key == "silence")
-                s.silenceDb = v;
-            else if (key == "window")
-                s.windowSize = static_cast<int>(v);
-            else if (key == "hop")
-                s.hopSize = static_cast<int>(v);
-            else if (key == "offset")
-                s.timeOffset = v / 1000.0f;
-            else if (key == "bands")
-                s.bandsPerOctave = static_cast<int>(v);
-            else if (key == "compression")
-                s.bandCompression = v;
-            else if (key == "maxbands")
-                s.maxFilterBands = static_cast<int>(v);
-            else if (key == "lag")
-                s.lag = static_cast<int>(v);
-            else if (key == "refframes")
-                s.referenceFrames = static_cast<int>(v);
-            else if (key == "shortrefframes")
-                s.shortReferenceFrames = static_cast<int>(v);
-            else if (key == "quietfactor")
-                s.quietFactor = v;
-            else if (key == "quietshare")
-                s.quietShare = v;
-            else if (key == "quietthreshold")
-                s.quietThreshold = v;
-            else if (key == "premax")
-                s.preMax = v;
-            else if (key == "postmax")
-                s.postMax = v;
-            else if (key == "preavg")
-                s.preAverage = v;
-            else if (key == "postavg")
-                s.postAverage = v;
-            else if (key == "factor")
-                s.meanFactor = v;
-            else if (key == "median")
-                s.median = v != 0;
-            else if (key == "tilt")
-                s.tilt = v;
-            else if (key == "short")
-                s.shortWeight = v;
-            else if (key == "shortwindow")
-                s.shortWindowSize = static_cast<int>(v);
-            else if (key == "shortmax")
-                s.shortMaxFilterBands = static_cast<int>(v);
-            else if (key == "shorttilt")
-                s.shortTilt = v;
-            else if (key == "geometric")
-                s.shortGeometric = v != 0;
-            else if (key == "shortlow")
-                s.shortLowHz = v;
-            else if (key == "floor")
-                s.floorFactor = v;
-            else if (key == "floordecay")
-                s.floorDecay = v;
-            else if (key == "shortfloor")
-                s.shortFloorFactor = v;
-            else if (key == "griddiv")
-                s.gridDivisions = static_cast<int>(v);
-            else if (key == "grid")
-                s.gridSupport = v;
-            else if (key == "gridspan")
-                s.gridSpan = v;
-            else if (key == "gridhit")
-                s.gridHit = v;
-            else if (key == "gridalign")
-                s.gridAlignment = v;
-            else if (key == "gridconf")
-                s.gridMinConfidence = v;
-            else if (key == "gridsearch")
-                s.gridSearch = v;
-            else if (key == "gridfactor")
-                s.gridFactor = v;
-            else if (key == "gridthreshold")
-                s.gridThreshold = v;
-            else if (key == "gridhat")
-                s.gridHatFactor = v;
-            else if (key == "gridhatthreshold")
-                s.gridHatThreshold = v;
-            else if (key == "hatwindow")
-                s.hatWindowSize = static_cast<int>(v);
-            else if (key == "hatbands")
-                s.hatBandsPerOctave = static_cast<int>(v);
-            else if (key == "hatlow")
-                s.hatLowHz = v;
-            else if (key == "hatref")
-                s.hatReferenceFrames = static_cast<int>(v);
-            else if (key == "pitch")
-                s.pitchWeight = v;
-            else if (key == "pitchshift")
-                s.pitchShift = static_cast<int>(v);
-            else if (key == "pitchthreshold")
-                s.pitchThreshold = v;
-            else if (key == "pitchlow")
-                s.pitchLowHz = v;
-            else if (key == "pitchhigh")
-                s.pitchHighHz = v;
-            else if (key == "pitchneighbours")
-                s.pitchNeighbours = static_cast<int>(v);
-            else if (key == "pitchlag")
-                s.pitchLag = static_cast<int>(v);
-            else if (key == "pitchspan")
-                s.pitchSpan = v;
-            else if (key == "threads")
-                s.threads = static_cast<int>(v);
-            else if (key == "aubio")  // aubio=0: ours only, for quick tuning runs
+            if (key == "aubio")  // aubio=0: ours only, for quick tuning runs
                 withAubio = v != 0;
+            else
+                SetByName(s, key, v);
         }
         if (args[0] == "dump") return Dump(args[1], std::stod(args[2]), std::stod(args[3]), s);
         return Compare(args[1], s, withAubio);
